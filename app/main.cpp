@@ -16,9 +16,13 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/PackageTable.h"
 #include "app/VantorIdentity.h"
@@ -60,6 +64,24 @@ int run(int argc, char** argv) {
   return exit_code;
 }
 
+// The heap's first growth (the top pad above) is offered to the system as
+// huge pages: a run touches its heap a page at a time as it grows, and a
+// model of a thousand variables faulted in thousands of small pages, a
+// tenth of its time. A hint only: where it is refused, or once the heap
+// grows past that first stretch, pages stay small.
+void offer_heap_as_huge_pages() {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  // A block larger than what the heap holds yet makes it grow by the pad.
+  void* block = std::malloc(std::size_t{1} << 20);
+  if (block == nullptr) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~(kHuge - 1);
+  std::free(block);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
 void* run_on_thread(void* arg) {
   auto* r = static_cast<Run*>(arg);
   r->exit_code = run(r->argc, r->argv);
@@ -88,6 +110,7 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TOP_PAD, 64 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  offer_heap_as_huge_pages();
   Run r{argc, argv};
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return run(argc, argv);

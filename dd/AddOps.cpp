@@ -212,7 +212,7 @@ Ref Manager::apply_rec(LeafOp op, Ref f, Ref g, void* data) {
 
 Ref Manager::add_apply(LeafOp op, Ref f, Ref g, void* data) {
   if (!op) {
-    std::fprintf(err_, "dd::Manager::add_apply: argument op is null\n");
+    std::fprintf(err(), "dd::Manager::add_apply: argument op is null\n");
     return nullptr;
   }
   if (null_arg(*this, "add_apply", "f", f) || null_arg(*this, "add_apply", "g", g)) return nullptr;
@@ -250,12 +250,12 @@ Ref abstract_rec(Manager& m, LeafOp op, Ref f, Ref cube, void* data) {
 
 Ref Manager::add_abstract(LeafOp op, Ref f, Ref cube, void* data) {
   if (!op) {
-    std::fprintf(err_, "dd::Manager::add_abstract: argument op is null\n");
+    std::fprintf(err(), "dd::Manager::add_abstract: argument op is null\n");
     return nullptr;
   }
   if (null_arg(*this, "add_abstract", "f", f) || null_arg(*this, "add_abstract", "cube", cube)) return nullptr;
   if (!is_add_cube(cube)) {
-    std::fprintf(err_, "Error: Can only abstract cubes");
+    std::fprintf(err(), "Error: Can only abstract cubes");
     return nullptr;
   }
   return restartable([&] { return abstract_rec(*this, op, f, cube, data); });

@@ -210,11 +210,11 @@ Ref Manager::bdd_make_prime(Ref cube, Ref f) {
     return nullptr;
   std::vector<std::pair<unsigned, bool>> lits;
   if (!cube_literals(*this, cube, lits)) {
-    std::fprintf(err_, "dd::Manager::bdd_make_prime: the first argument is not a cube\n");
+    std::fprintf(err(), "dd::Manager::bdd_make_prime: the first argument is not a cube\n");
     return nullptr;
   }
   if (!bdd_leq(cube, f)) {
-    std::fprintf(err_, "dd::Manager::bdd_make_prime: the cube does not imply the function\n");
+    std::fprintf(err(), "dd::Manager::bdd_make_prime: the cube does not imply the function\n");
     return nullptr;
   }
   Scope s(*this);
@@ -231,11 +231,11 @@ Ref Manager::bdd_make_prime(Ref cube, Ref f) {
 Ref Manager::bdd_cube_diff(Ref a, Ref b) {
   if (null_arg(*this, "bdd_cube_diff", "a", a) || null_arg(*this, "bdd_cube_diff", "b", b)) return nullptr;
   if (!is_positive_cube(a)) {
-    std::fprintf(err_, "Error: (arg_1) Can only abstract positive cubes\n");
+    std::fprintf(err(), "Error: (arg_1) Can only abstract positive cubes\n");
     return nullptr;
   }
   if (!is_positive_cube(b)) {
-    std::fprintf(err_, "Error: (arg_2) Can only abstract positive cubes\n");
+    std::fprintf(err(), "Error: (arg_2) Can only abstract positive cubes\n");
     return nullptr;
   }
   Scope s(*this);
@@ -264,7 +264,7 @@ Ref Manager::bdd_pick_one_minterm(Ref f, std::span<const Ref> vars) {
   if (null_arg(*this, "bdd_pick_one_minterm", "f", f)) return nullptr;
   for (Ref v : vars)
     if (!v || is_leaf(v)) {
-      std::fprintf(err_, "dd::Manager::bdd_pick_one_minterm: an entry of vars is not a variable\n");
+      std::fprintf(err(), "dd::Manager::bdd_pick_one_minterm: an entry of vars is not a variable\n");
       return nullptr;
     }
   Scope s(*this);
@@ -294,7 +294,7 @@ Ref Manager::bdd_pick_one_minterm_det(Ref f, std::span<const Ref> vars) {
   if (null_arg(*this, "bdd_pick_one_minterm_det", "f", f)) return nullptr;
   for (Ref v : vars)
     if (!v || is_leaf(v)) {
-      std::fprintf(err_, "dd::Manager::bdd_pick_one_minterm_det: an entry of vars is not a variable\n");
+      std::fprintf(err(), "dd::Manager::bdd_pick_one_minterm_det: an entry of vars is not a variable\n");
       return nullptr;
     }
   Scope s(*this);
@@ -332,7 +332,7 @@ bool Manager::bdd_pick_all_terms(Ref f, std::span<const Ref> vars, std::vector<R
   if (null_arg(*this, "bdd_pick_all_terms", "f", f)) return false;
   for (Ref v : vars)
     if (!v || is_leaf(v)) {
-      std::fprintf(err_, "dd::Manager::bdd_pick_all_terms: an entry of vars is not a variable\n");
+      std::fprintf(err(), "dd::Manager::bdd_pick_all_terms: an entry of vars is not a variable\n");
       return false;
     }
   NoReorder hold(*this);

@@ -210,7 +210,7 @@ Ref Manager::bdd_ite(Ref f, Ref g, Ref h) {
 Ref Manager::bdd_exist(Ref f, Ref cube) {
   if (null_arg(*this, "bdd_exist", "f", f) || null_arg(*this, "bdd_exist", "cube", cube)) return nullptr;
   if (!is_positive_cube(cube)) {
-    std::fprintf(err_, "Error: Can only abstract positive cubes\n");
+    std::fprintf(err(), "Error: Can only abstract positive cubes\n");
     return nullptr;
   }
   return restartable([&] { return exist_rec(f, cube); });
@@ -219,7 +219,7 @@ Ref Manager::bdd_exist(Ref f, Ref cube) {
 Ref Manager::bdd_forall(Ref f, Ref cube) {
   if (null_arg(*this, "bdd_forall", "f", f) || null_arg(*this, "bdd_forall", "cube", cube)) return nullptr;
   if (!is_positive_cube(cube)) {
-    std::fprintf(err_, "Error: Can only abstract positive cubes\n");
+    std::fprintf(err(), "Error: Can only abstract positive cubes\n");
     return nullptr;
   }
   return restartable([&] { return complement(exist_rec(complement(f), cube)); });
@@ -230,7 +230,7 @@ Ref Manager::bdd_and_abstract(Ref f, Ref g, Ref cube) {
       null_arg(*this, "bdd_and_abstract", "cube", cube))
     return nullptr;
   if (!is_positive_cube(cube)) {
-    std::fprintf(err_, "Error: Can only abstract positive cubes\n");
+    std::fprintf(err(), "Error: Can only abstract positive cubes\n");
     return nullptr;
   }
   return restartable([&] { return and_abs_rec(f, g, cube); });

@@ -168,7 +168,7 @@ Ref Manager::bdd_permute(Ref f, std::span<const int> permutation) {
   std::vector<Ref> held;
   RenamingTargets target(size());
   if (!renaming_targets(*this, permutation, false, f, target, held)) {
-    std::fprintf(err_, "dd::Manager::bdd_permute: invalid permutation entry\n");
+    std::fprintf(err(), "dd::Manager::bdd_permute: invalid permutation entry\n");
     return nullptr;
   }
   Ref res = restartable([&] { return Renamer(*this, target.table(), false).run(f); });
@@ -188,7 +188,7 @@ Ref Manager::add_permute(Ref f, std::span<const int> permutation) {
   std::vector<Ref> held;
   RenamingTargets target(size());
   if (!renaming_targets(*this, permutation, true, f, target, held)) {
-    std::fprintf(err_, "dd::Manager::add_permute: invalid permutation entry\n");
+    std::fprintf(err(), "dd::Manager::add_permute: invalid permutation entry\n");
     return nullptr;
   }
   Ref res = restartable([&] { return Renamer(*this, target.table(), true).run(f); });
@@ -199,14 +199,14 @@ Ref Manager::add_permute(Ref f, std::span<const int> permutation) {
 Ref Manager::bdd_swap_variables(Ref f, std::span<const Ref> x, std::span<const Ref> y) {
   if (null_arg(*this, "bdd_swap_variables", "f", f)) return nullptr;
   if (x.size() != y.size()) {
-    std::fprintf(err_, "dd::Manager::bdd_swap_variables: x and y differ in length\n");
+    std::fprintf(err(), "dd::Manager::bdd_swap_variables: x and y differ in length\n");
     return nullptr;
   }
   std::vector<int> permutation(size());
   for (unsigned i = 0; i < size(); ++i) permutation[i] = static_cast<int>(i);
   for (size_t k = 0; k < x.size(); ++k) {
     if (!x[k] || !y[k] || is_leaf(x[k]) || is_leaf(y[k])) {
-      std::fprintf(err_, "dd::Manager::bdd_swap_variables: x[%zu] or y[%zu] is not a variable\n", k, k);
+      std::fprintf(err(), "dd::Manager::bdd_swap_variables: x[%zu] or y[%zu] is not a variable\n", k, k);
       return nullptr;
     }
     unsigned a = node_index(x[k]), b = node_index(y[k]);
@@ -241,7 +241,7 @@ Ref compose_rec(Manager& m, Ref f, Ref g, Ref var, int vlevel) {
 Ref Manager::bdd_compose(Ref f, Ref g, unsigned index) {
   if (null_arg(*this, "bdd_compose", "f", f) || null_arg(*this, "bdd_compose", "g", g)) return nullptr;
   if (index >= size()) {
-    std::fprintf(err_, "dd::Manager::bdd_compose: index %u is not a variable\n", index);
+    std::fprintf(err(), "dd::Manager::bdd_compose: index %u is not a variable\n", index);
     return nullptr;
   }
   return restartable([&] { return compose_rec(*this, f, g, vars_[index], perm_[index]); });
@@ -314,7 +314,7 @@ Ref restrict_rec(Manager& m, Ref f, Ref c) {
 Ref Manager::bdd_cofactor(Ref f, Ref g) {
   if (null_arg(*this, "bdd_cofactor", "f", f) || null_arg(*this, "bdd_cofactor", "g", g)) return nullptr;
   if (g == logic_zero()) {
-    std::fprintf(err_, "dd::Manager::bdd_cofactor: the cofactor of an empty set\n");
+    std::fprintf(err(), "dd::Manager::bdd_cofactor: the cofactor of an empty set\n");
     return nullptr;
   }
   return restartable([&] { return constrain_rec(*this, f, g); });

@@ -319,8 +319,7 @@ void Manager::ensure_var(unsigned index) {
 Ref Manager::ithvar(unsigned index) {
   Scope s(*this);
   if (index >= kMaxVars) {
-    std::fprintf(err_, "dd::Manager::ithvar: index %u exceeds the maximum of %u variables\n",
-                 index, kMaxVars);
+    std::fprintf(err(), "dd::Manager::ithvar: index %u exceeds the maximum of %u variables\n", index, kMaxVars);
     return nullptr;
   }
   ensure_var(index);
@@ -330,8 +329,7 @@ Ref Manager::ithvar(unsigned index) {
 Ref Manager::add_ithvar(unsigned index) {
   Scope s(*this);
   if (index >= kMaxVars) {
-    std::fprintf(err_, "dd::Manager::add_ithvar: index %u exceeds the maximum of %u variables\n",
-                 index, kMaxVars);
+    std::fprintf(err(), "dd::Manager::add_ithvar: index %u exceeds the maximum of %u variables\n", index, kMaxVars);
     return nullptr;
   }
   ensure_var(index);
@@ -341,7 +339,7 @@ Ref Manager::add_ithvar(unsigned index) {
 Ref Manager::add_new_var_at_level(int level) {
   Scope s(*this);
   if (size() >= kMaxVars) {
-    std::fprintf(err_, "dd::Manager::add_new_var_at_level: too many variables\n");
+    std::fprintf(err(), "dd::Manager::add_new_var_at_level: too many variables\n");
     return nullptr;
   }
   if (level < 0 || level >= static_cast<int>(size())) {
@@ -648,14 +646,14 @@ bool Manager::is_add_cube(Ref f) const {
 }
 
 void Manager::report_type_error(Value v) {
-  if (cb_.type_error) cb_.type_error(*this, err_, v, cb_.user);
+  if (cb_.type_error) cb_.type_error(*this, err(), v, cb_.user);
 }
 
 void Manager::report_fatal(const char* msg) {
   if (cb_.fatal_error)
-    cb_.fatal_error(*this, err_, msg, cb_.user);
+    cb_.fatal_error(*this, err(), msg, cb_.user);
   else
-    std::fprintf(err_, "\nFatal error: %s\n", msg);
+    std::fprintf(err(), "\nFatal error: %s\n", msg);
 }
 
 uint64_t Manager::random_next() {

@@ -736,7 +736,7 @@ class Reorderer {
           exact(seq, lo);
           return;
         }
-        std::fprintf(m_.err_, "%s: exact reordering of %zu units is too costly, sifting instead\n", kPackageName,
+        std::fprintf(m_.err(), "%s: exact reordering of %zu units is too costly, sifting instead\n", kPackageName,
                      seq.size());
         sift(seq, lo);
         return;
@@ -846,7 +846,7 @@ bool Manager::reduce_heap(ReorderMethod method, int min_size) {
   if (depth_ > 0) return false;  // never in the middle of an operation
   if (live_count() < static_cast<size_t>(std::max(min_size, 0))) return true;
   if (is_fallback(method)) {
-    std::fprintf(err_, "%s: reordering method \"%s\" is not implemented, sifting instead\n", kPackageName,
+    std::fprintf(err(), "%s: reordering method \"%s\" is not implemented, sifting instead\n", kPackageName,
                  reorder_method_name(method));
   }
   auto start = std::chrono::steady_clock::now();
@@ -901,14 +901,14 @@ uint64_t inversions_of(const std::vector<int>& perm_of_level, const std::vector<
 bool Manager::shuffle(std::span<const int> order) {
   unsigned n = size();
   if (order.size() != n) {
-    std::fprintf(err_, "dd::Manager::shuffle: the order has %zu entries for %u variables\n", order.size(), n);
+    std::fprintf(err(), "dd::Manager::shuffle: the order has %zu entries for %u variables\n", order.size(), n);
     return false;
   }
   std::vector<int> target_level(n, -1);
   for (unsigned l = 0; l < n; ++l) {
     int idx = order[l];
     if (idx < 0 || idx >= static_cast<int>(n) || target_level[idx] >= 0) {
-      std::fprintf(err_, "dd::Manager::shuffle: the order is not a permutation of the variables\n");
+      std::fprintf(err(), "dd::Manager::shuffle: the order is not a permutation of the variables\n");
       return false;
     }
     target_level[idx] = static_cast<int>(l);
@@ -929,7 +929,7 @@ bool Manager::shuffle(std::span<const int> order) {
   };
   check(&root_group_);
   if (split) {
-    std::fprintf(err_, "dd::Manager::shuffle: the order splits a variable group\n");
+    std::fprintf(err(), "dd::Manager::shuffle: the order splits a variable group\n");
     return false;
   }
   if (depth_ > 0) return false;

@@ -108,6 +108,11 @@ struct Callbacks {
   // long one can be abandoned (an interrupt of the user): it may throw, and
   // the nodes the operation made become garbage.  Default: none.
   void (*poll)(Manager& m, void* user) = nullptr;
+  // The stream the package's messages go to (error: its error messages,
+  // else its output), asked for when one is printed, so that a caller whose
+  // streams change between operations need not set them before each one.
+  // Default: the streams given by set_out and set_err.
+  FILE* (*stream)(bool error, void* user) = nullptr;
   void* user = nullptr;
 };
 
@@ -196,8 +201,8 @@ class Manager {
   Manager& operator=(const Manager&) = delete;
 
   // ---- streams, callbacks ----
-  FILE* out() const { return out_; }
-  FILE* err() const { return err_; }
+  FILE* out() const { return cb_.stream != nullptr ? cb_.stream(false, cb_.user) : out_; }
+  FILE* err() const { return cb_.stream != nullptr ? cb_.stream(true, cb_.user) : err_; }
   void set_out(FILE* f) { out_ = f; }
   void set_err(FILE* f) { err_ = f; }
   const Callbacks& callbacks() const { return cb_; }

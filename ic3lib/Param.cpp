@@ -153,16 +153,15 @@ void ParamIC3::new_frame() {
   for (const LitVec& reg : regions_) add_region_clause(t, reg, 0);
 }
 
-bool ParamIC3::check_init() {
+void ParamIC3::build_steps_solver() {
   steps_ = std::make_unique<FrameSolver>();
   steps_constrained_ = -1;
+  steps_spent_ = false;
   FrameSolver& q = *steps_;
   q.solver.reset(solver_factory_->new_solver(false));
   q.solver->set_seed(options_.seed);
   q.encoder = std::make_unique<CnfEncoder>(model_->aig(), *q.solver, false, false);
   add_init(q, 0);
-  int K = options_.ic3_unroll;
-  assumptions_.assign(1, 0);
   prefer_params(q);
   if (minimal_regions()) {
     // Every parameter is decided before any other variable, true first:
@@ -181,19 +180,51 @@ bool ParamIC3::check_init() {
     q.solver->set_clause_minimisation(kClauseMinimisation);
     prefer_params_first(q);
   }
+}
+
+bool ParamIC3::check_init() {
+  build_steps_solver();
+  FrameSolver& q = *steps_;
+  int K = options_.ic3_unroll;
+  if (minimal_regions() && monotonic()) {
+    // Whether the initial states with every parameter true meet the
+    // constraints, asked before any region: when they do, no region can
+    // leave the solver of the initial states without a model, and the
+    // regions of the initial check join the frame solvers at its end, in
+    // the order of their literals (so that the frames' course does not
+    // depend on the order in which the bounded search met them).
+    FrameSolver& r = init_solver();
+    assumptions_.clear();
+    if (!r.act_lits.empty()) assumptions_.push_back(r.act_lits[0]);
+    for (AigEdge p : params_) assumptions_.push_back(r.encoder->encode(p));
+    all_true_initial_ = solve(r, false, false) ? 1 : 0;
+  }
+  const ScopeExit join([this] { join_deferred_regions(); });
+  defer_regions_ = minimal_regions() && all_true_initial_ == 1;
   if (verbosity_ > 0) *options_.out << "   0 : 0 [0]" << std::endl;
   int pass = 0;
   for (int i = 0; i <= K;) {
     // A violation at step i needs the constraint up to step i only.
     constrain_steps(i);
-    assumptions_[0] = -encode_property(q, unroller_, i, false);
+    const int bad = -encode_property(q, unroller_, i, false);
+    if (minimal_regions() && i == K) {
+      // The last step's violation is a unit of the solver, not an
+      // assumption: what follows from it stays at level 0, and the search
+      // learns shorter clauses. The solver then answers no other step
+      // (its last query leaves it without a model); it is made again if a
+      // later step is asked.
+      if (!steps_spent_) q.solver->add_clause({bad});
+      steps_spent_ = true;
+      assumptions_.clear();
+    } else {
+      assumptions_.assign(1, bad);
+    }
     if (!(minimal_regions() ? minimal_violation(q) : solve(q, false, false))) {
       i++;
     } else if (!handle_init_cex(q)) {
       build_init_cex(q, unroller_, i);
       return false;
     }
-    assumptions_.resize(1);
     if (verbosity_ > 0 && ++pass % 100 == 0) {
       *options_.out << " ... : 0";
       print_frame_info();
@@ -202,6 +233,19 @@ bool ParamIC3::check_init() {
   }
   if (!minimal_regions()) steps_.reset();
   return true;
+}
+
+void ParamIC3::join_deferred_regions() {
+  defer_regions_ = false;
+  const auto n = static_cast<std::ptrdiff_t>(deferred_regions_);
+  deferred_regions_ = 0;
+  if (n == 0) return;
+  const auto first = regions_.end() - n;
+  std::sort(first, regions_.end(), [](const LitVec& a, const LitVec& b) {
+    if (a.size() != b.size()) return a.size() < b.size();
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+  });
+  for (auto it = first; it != regions_.end(); ++it) join_region(*it);
 }
 
 void ParamIC3::constrain_steps(int i) {
@@ -256,9 +300,12 @@ bool ParamIC3::minimal_violation(FrameSolver& q) {
 }
 
 int ParamIC3::regions_at_step(int i) {
+  if (steps_spent_) build_steps_solver();
   FrameSolver& q = *steps_;
   constrain_steps(i);
   int found = 0;
+  const ScopeExit join([this] { join_deferred_regions(); });
+  defer_regions_ = all_true_initial_ == 1;
   while (true) {
     assumptions_.assign(1, -encode_property(q, unroller_, i, false));
     if (!minimal_violation(q)) return found;
@@ -299,6 +346,14 @@ bool ParamIC3::handle_init_cex(FrameSolver& q) {
 
 bool ParamIC3::block_region(const LitVec& region) {
   if (verbosity_ > 1) *options_.out << "R: " << zorlic3_lits_to_text(model_->aig(), region) << std::endl;
+  if (defer_regions_) {
+    deferred_regions_++;
+    return true;
+  }
+  return join_region(region);
+}
+
+bool ParamIC3::join_region(const LitVec& region) {
   add_region_clause(init_solver(), region, 0);
   if (monotonic() && all_true_initial_ < 0) {
     FrameSolver& r = init_solver();
@@ -348,7 +403,7 @@ bool ParamIC3::handle_cex(const Obligation& o) {
   }
   regions_.push_back(r);
   if (r.empty() || !block_region(r)) return true;
-  if (steps_) add_region_clause(*steps_, r, 0);
+  if (steps_ && !steps_spent_) add_region_clause(*steps_, r, 0);
   num_bad_regions_++;
   note_region_size(r.size());
   int n = options_.paramic3_params_prob_interval;

@@ -47,7 +47,13 @@ class ParamIC3 : public IC3 {
   // Monotonic without a limit on the false parameters: the regions are
   // taken minimal at their step from a bounded solver that lives beside IC3.
   bool minimal_regions() const { return monotonic() && card_constraint_ == AigManager::true_lit; }
+  // The solver of the initial check (again, when a step is asked after
+  // the last step's unit left it without a model), with every region.
+  void build_steps_solver();
   void constrain_steps(int i);
+  // The regions met since the blocking was deferred join the solvers of
+  // the frames, in the order of their literals.
+  void join_deferred_regions();
   // A violation under the assumptions whose false parameters are a
   // minimal region (the solver's model), or false when none is left.
   bool minimal_violation(FrameSolver& q);
@@ -57,6 +63,9 @@ class ParamIC3 : public IC3 {
   // known: their number, or -1 when a violation no region excludes is left.
   int regions_at_step(int i);
   bool block_region(const LitVec& region);
+  // The region's clause in the solver of the initial states (false when it
+  // leaves it without a model) and in every frame solver.
+  bool join_region(const LitVec& region);
   void add_region_clause(FrameSolver& r, const LitVec& region, int act);
   void note_region_size(size_t s);
   void prefer_params(FrameSolver& r);
@@ -72,6 +81,12 @@ class ParamIC3 : public IC3 {
   // the steps whose constraint it holds.
   std::unique_ptr<FrameSolver> steps_;
   int steps_constrained_ = -1;
+  // Whether the solver holds the last step's violation as a unit.
+  bool steps_spent_ = false;
+  // While set, a region found is recorded but joins the frame solvers
+  // later (join_deferred_regions): the number so recorded.
+  bool defer_regions_ = false;
+  size_t deferred_regions_ = 0;
   int layer_ = 0;
   bool prefer_positive_;
   std::unordered_map<unsigned, double> param_probs_;

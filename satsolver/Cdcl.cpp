@@ -3,6 +3,7 @@
 // modes, solving under assumptions and read access to the proof.
 #include "satsolver/Cdcl.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstdlib>
 
@@ -93,7 +94,13 @@ int Cdcl_new_var(CdclHandle h) {
   return v + 1;
 }
 
+namespace {
+// The clauses given to every handle so far in the process.
+std::atomic<long long> clausesOfProcess{0};
+}  // namespace
+
 int Cdcl_add_clause(CdclHandle h, const int* lits, int count) {
+  clausesOfProcess.fetch_add(1, std::memory_order_relaxed);
   Solver* s = solverOf(h);
   s->addScratch.clear();
   for (int i = 0; i < count; i++) {
@@ -185,8 +192,33 @@ void Cdcl_get_values(CdclHandle h, int count, int* out) {
   }
 }
 
+void Cdcl_get_values_of(CdclHandle h, const int* vars, int count, int* out) {
+  Solver* s = solverOf(h);
+  const int known = s->nextVariable;
+  const int held = s->model.size();
+  for (int i = 0; i < count; i++) {
+    const int var = vars[i];
+    int value = var < 1 ? 0 : -1;
+    if (var >= 1 && var <= known) value = var <= held && s->model[var - 1] == kTrue ? 1 : 0;
+    out[i] = value;
+  }
+}
+
+void Cdcl_get_truths_through(CdclHandle h, const int* map, int mapSize, const int* keys, int count, signed char* out) {
+  Solver* s = solverOf(h);
+  // A variable past the solver's has no value even where the model held one.
+  const int known = s->nextVariable < s->model.size() ? s->nextVariable : s->model.size();
+  const TruthValue* model = s->model.data();
+  for (int i = 0; i < count; i++) {
+    const int key = keys[i];
+    const int var = key > 0 && key < mapSize ? map[key] : 0;
+    out[i] = var >= 1 && var <= known && model[var - 1] == kTrue ? 1 : 0;
+  }
+}
+
 long long Cdcl_propagations_of_process() { return static_cast<long long>(Lumisat::propagationsOfProcess()); }
 long long Cdcl_conflicts_of_process() { return static_cast<long long>(Lumisat::conflictsOfProcess()); }
+long long Cdcl_clauses_of_process() { return clausesOfProcess.load(std::memory_order_relaxed); }
 
 int Cdcl_conflict_size(CdclHandle h) { return solverOf(h)->conflict.size(); }
 

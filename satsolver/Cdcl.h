@@ -59,11 +59,22 @@ int Cdcl_get_value(CdclHandle h, int var);
 // Cdcl_get_value of the variables 1 to count, into out[0] to out[count - 1]
 // (one call for a whole model).
 void Cdcl_get_values(CdclHandle h, int count, int* out);
+// Cdcl_get_value of each of the `count` variables listed (0 for a variable
+// that is not positive), into out[0] to out[count - 1].
+void Cdcl_get_values_of(CdclHandle h, const int* vars, int count, int* out);
+// Whether each of the `count` keys listed names a variable true in the model,
+// through `map` (its `mapSize` entries give each key's variable, 0 for none):
+// out[i] is 1 when keys[i] lies in 1 to mapSize - 1 and its variable is true,
+// 0 otherwise (no variable, one the model has no value for, or false).
+void Cdcl_get_truths_through(CdclHandle h, const int* map, int mapSize, const int* keys, int count, signed char* out);
 // The unit propagations and the conflicts of every solve of every handle
 // so far in the process: measures of work that do not depend on the
 // machine's load.
 long long Cdcl_propagations_of_process();
 long long Cdcl_conflicts_of_process();
+// The clauses given to every handle through Cdcl_add_clause so far in the
+// process: the size of what was encoded, whatever the solves made of it.
+long long Cdcl_clauses_of_process();
 int Cdcl_conflict_size(CdclHandle h);
 void Cdcl_get_conflict(CdclHandle h, int* out);
 void Cdcl_set_polarity_mode(CdclHandle h, int mode);

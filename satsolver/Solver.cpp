@@ -247,28 +247,29 @@ void Solver::placeAboveRoot(ClauseRef cr) {
 void Solver::keepLostDecisions(int level) {
   if (!keepTrail || randomFrequency > 0 || decisionLevel() <= level) return;
   // The decision of level i + 1 opens it; the levels of the assumptions
-  // (some of them empty) are not decisions.
+  // (some of them empty) are not decisions. One walk sorts them into the
+  // preferred ones (kept only when decided by activity at their first
+  // value) and the others, each ahead of the lost ones not taken yet.
   const int from = level > keptAssumptions.size() ? level : keptAssumptions.size();
-  for (int pass = 0; pass < 2; pass++) {
-    const bool ofPreferred = pass == 0;
-    if (ofPreferred && !preferredByActivity) continue;
-    lostScratch.clear();
-    for (int i = from; i < decisionLevel(); i++) {
-      if (levelStarts[i] >= trail.size()) break;
-      const SatLit d = trail[levelStarts[i]];
-      const SatVar v = litVar(d);
-      if (levelOf(v) != i + 1 || reasonOf(v) != ClauseRef_Undef) continue;
-      const bool preferredVar = preferredMark.has(v) && preferredMark[v] != 0;
-      if (preferredVar != ofPreferred) continue;
-      if (preferredVar && d != makeLit(v, userPolarity[v] != kFalse)) continue;
+  lostScratch.clear();
+  lostPreferredScratch.clear();
+  for (int i = from; i < decisionLevel(); i++) {
+    if (levelStarts[i] >= trail.size()) break;
+    const SatLit d = trail[levelStarts[i]];
+    const SatVar v = litVar(d);
+    if (levelOf(v) != i + 1 || reasonOf(v) != ClauseRef_Undef) continue;
+    if (!(preferredMark.has(v) && preferredMark[v] != 0))
       lostScratch.push(v);
-    }
-    Vector<SatVar>& lost = ofPreferred ? lostPreferred : lostDecisions;
-    int& head = ofPreferred ? lostPreferredHead : lostDecisionsHead;
-    for (int i = head; i < lost.size(); i++) lostScratch.push(lost[i]);
-    lostScratch.moveTo(lost);
-    head = 0;
+    else if (preferredByActivity && d == makeLit(v, userPolarity[v] != kFalse))
+      lostPreferredScratch.push(v);
   }
+  auto keep = [](Vector<SatVar>& taken, Vector<SatVar>& lost, int& head) {
+    for (int i = head; i < lost.size(); i++) taken.push(lost[i]);
+    lost.swapWith(taken);
+    head = 0;
+  };
+  if (preferredByActivity) keep(lostPreferredScratch, lostPreferred, lostPreferredHead);
+  keep(lostScratch, lostDecisions, lostDecisionsHead);
 }
 
 void Solver::watchClause(ClauseRef cr) {

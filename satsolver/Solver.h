@@ -336,6 +336,7 @@ class Solver {
   // key.
   Vector<SatVar> lostPreferred;
   int lostPreferredHead = 0;
+  Vector<SatVar> lostPreferredScratch;
   // Before a kept trail goes back to the level: its lost decisions.
   void keepLostDecisions(int level);
   // A new clause on a kept trail: its watches, and the backtracking and

@@ -119,6 +119,18 @@ class Vector {
       capacity_ = 0;
     }
   }
+  // Exchanges the contents and buffers of the two (nothing is copied or freed).
+  void swapWith(Vector& other) {
+    T* const d = data_;
+    const int size = size_;
+    const int capacity = capacity_;
+    data_ = other.data_;
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    other.data_ = d;
+    other.size_ = size;
+    other.capacity_ = capacity;
+  }
   void moveTo(Vector& other) {
     other.clear(true);
     other.data_ = data_;

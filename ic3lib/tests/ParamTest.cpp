@@ -576,6 +576,102 @@ TEST(ParamSynthesis, MonotonicRegionsOfLargerFormulasAreTheirMinimalSets) {
   EXPECT_GT(confined_regions, runs * 20);
 }
 
+// The frames' course does not hang on the bounded check's: its regions of
+// one step join the frame solvers in the order of their literals, and its
+// last step is a unit of its solver, made again when IC3 asks a later
+// step. Drawn fault formulas of 6 to 12 faults, seen at once, a step later
+// or for good, with no step or one unrolled, and the bounded check steered
+// three ways (its budget of conflicts with the parameters decided first:
+// none, the default, no limit): the same regions, the same bounds told by
+// the search and the same number of lemmas.
+TEST(ParamSynthesis, FramesTakeOneCourseWhateverOrderTheBoundedCheckMeetsRegions) {
+  struct Bounds : Prover::SearchBoundCallback {
+    std::vector<int> told;
+    void call(int bound) override { told.push_back(bound); }
+  };
+  struct Course {
+    int verdict = -1;
+    std::set<std::string> regions;
+    std::vector<int> bounds;
+    std::string lemmas;
+  };
+  auto course = [](const std::string& text, const std::string& list, const char* unroll, const char* conflicts) {
+    Circuit c(text.c_str());
+    EXPECT_EQ(c.err, "");
+    Model m;
+    m.from_aiger(c.a);
+    Options o;
+    o.set("-paramic3-params-list", list);
+    o.set("-paramic3-monotonic", "1");
+    o.set("-paramic3-params-monotonic-preferred", "0");
+    o.set("-paramic3-preferred-conflicts", conflicts);
+    o.set("-u", unroll);
+    Course r;
+    Bounds bounds;
+    std::unique_ptr<Prover> p(zorlic3_make_prover("paramic3", o, &m, 0));
+    p->set_search_bound_callback(&bounds);
+    r.verdict = p->prove();
+    CubeList regions;
+    EXPECT_TRUE(p->get_witness(regions));
+    for (const LitVec& reg : regions) r.regions.insert(zorlic3_lits_to_text(m.aig(), reg));
+    r.bounds = bounds.told;
+    std::map<std::string, std::string> stats;
+    for (auto& [n, v] : p->get_stats()) stats[n] = v;
+    r.lemmas = stats["num_added_cubes"] + " lemmas";
+    return r;
+  };
+  std::mt19937 rng(4242);
+  int searched = 0;
+  for (int round = 0; round < 36; round++) {
+    const unsigned P = 6 + rng() % 7;
+    const FaultFormula f = random_fault_formula(rng, P, static_cast<FaultFormula::Shape>(round % 3));
+    std::string list;
+    for (unsigned j = 0; j < P; j++) list += std::to_string(P + 1 + j) + " ";
+    const std::string text = f.aag();
+    for (const char* unroll : {"0", "1"}) {
+      const Course first = course(text, list, unroll, "0");
+      ASSERT_EQ(first.verdict, 1) << text;
+      searched += first.bounds.size() > 2 || first.lemmas != "0 lemmas";
+      for (const char* conflicts : {"50", "100000"}) {
+        const Course other = course(text, list, unroll, conflicts);
+        const std::string ctx = std::string("-u ") + unroll + " conflicts " + conflicts + "\n" + text;
+        EXPECT_EQ(other.verdict, first.verdict) << ctx;
+        EXPECT_EQ(other.regions, first.regions) << ctx;
+        EXPECT_EQ(other.bounds, first.bounds) << ctx;
+        EXPECT_EQ(other.lemmas, first.lemmas) << ctx;
+      }
+    }
+  }
+  EXPECT_GT(searched, 10) << "the frames should have work to do";
+}
+
+// A fault seen at once and two seen a step later, together: with no step
+// unrolled the bounded check meets the first at step 0 (its last step, a
+// unit of its solver) and IC3 the pair at step 1, whose regions the
+// bounded solver, made again, takes with the first region already in it;
+// with one or two steps unrolled the check meets both. Either way each
+// minimal region once.
+TEST(ParamSynthesis, ARegionOfALaterStepIsTakenOnceByTheBoundedSolverMadeAgain) {
+  // p1..p3 (4..6) disable faults !p_j & i_j; the second and third are
+  // seen through latches a step later; bad: fault 1 or both delayed ones.
+  const char* text =
+      "aag 13 3 5 0 5 1\n2\n4\n6\n8 8 8\n10 10 10\n12 12 12\n14 20 0\n16 22 0\n27\n"
+      "18 9 2\n20 11 4\n22 13 6\n24 14 16\n26 19 25\n";
+  for (const char* unroll : {"0", "1", "2"}) {
+    Outcome r = run(text, "paramic3",
+                    {{"-paramic3-params-list", "4 5 6"},
+                     {"-paramic3-monotonic", "1"},
+                     {"-paramic3-params-monotonic-preferred", "0"},
+                     {"-u", unroll}});
+    ASSERT_EQ(r.error, "") << "-u " << unroll;
+    EXPECT_EQ(r.verdict, 1) << "-u " << unroll;
+    std::multiset<std::string> found(r.region_text.begin(), r.region_text.end());
+    EXPECT_EQ(found, (std::multiset<std::string>{"[ v4 ]", "[ v5 v6 ]"})) << "-u " << unroll;
+    std::map<std::string, std::string> stats(r.stats.begin(), r.stats.end());
+    EXPECT_EQ(stats["num_bad_regions"], "2") << "-u " << unroll;
+  }
+}
+
 TEST(ParamSynthesis, ParameterAndProbabilityListsAreChecked) {
   struct Case {
     std::string alg, params, probs, error;

@@ -18,14 +18,14 @@ constexpr double kTolerance = 1e-3;
 // (each reading close to the last one) and checking it against the
 // process's clock read beside it.
 void burn_and_compare(double seconds) {
-  double start = zorlic3_cpu_time();
+  double start = zorlic3_cpu_time();  // clock: under test
   double last = zorlic3_timer_clock();
   volatile unsigned sink = 0;
   for (;;) {
     for (unsigned i = 0; i < 200; i++) sink = sink * 31u + i;
-    double before = zorlic3_cpu_time();
+    double before = zorlic3_cpu_time();  // clock: under test
     double t = zorlic3_timer_clock();
-    double after = zorlic3_cpu_time();
+    double after = zorlic3_cpu_time();  // clock: under test
     ASSERT_GE(t, last) << "the timer clock went backwards";
     ASSERT_GE(t, before - kTolerance);
     ASSERT_LE(t, after + kTolerance);
@@ -48,12 +48,12 @@ TEST(TimerClock, DoesNotCountTimeAsleep) {
 
 TEST(TimerClock, TimesARegionAsTheProcessClockDoes) {
   double acc = 0;
-  double real0 = zorlic3_cpu_time();
+  double real0 = zorlic3_cpu_time();  // clock: under test
   {
     zorlic3::ScopedTimer timer(&acc);
     burn_and_compare(0.02);
   }
-  double real = zorlic3_cpu_time() - real0;
+  double real = zorlic3_cpu_time() - real0;  // clock: under test
   EXPECT_NEAR(acc, real, kTolerance);
   EXPECT_GE(acc, 0.02 - kTolerance);
 }

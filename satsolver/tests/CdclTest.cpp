@@ -452,8 +452,9 @@ TEST(CdclHandles, SimplifyingHandlesHaveNoProof) {
   Cdcl_delete(h);
 }
 
-// The values read in one call are those read one by one: before any model,
-// after one, and past the last variable.
+// The values read in one call (of the first variables, or of a list) are
+// those read one by one: before any model, after one, and past the last
+// variable.
 TEST(CdclHandles, ValuesReadInOneCallAreThoseReadOneByOne) {
   std::mt19937 rng(7);
   const int vars = 30;
@@ -464,11 +465,48 @@ TEST(CdclHandles, ValuesReadInOneCallAreThoseReadOneByOne) {
     Cdcl_get_values(h, vars + 2, all.data());
     for (int v = 1; v <= vars + 2; v++) EXPECT_EQ(Cdcl_get_value(h, v), all[v - 1]) << when << " variable " << v;
     EXPECT_EQ(7, all[vars + 2]) << when << ": written past the count";
+    // A drawn list of variables, some repeated, some past the last or not
+    // positive, read in one call.
+    std::vector<int> listed;
+    for (int j = 0; j < 40; j++) listed.push_back(static_cast<int>(rng() % (vars + 6)) - 2);
+    std::vector<int> read(listed.size() + 1, 7);
+    Cdcl_get_values_of(h, listed.data(), static_cast<int>(listed.size()), read.data());
+    for (std::size_t j = 0; j < listed.size(); j++)
+      EXPECT_EQ(Cdcl_get_value(h, listed[j]), read[j]) << when << " variable " << listed[j];
+    EXPECT_EQ(7, read.back()) << when << ": written past the list";
+    // The same through maps: a drawn one (keys mapped to no variable, to one
+    // past the last, or to one of the model's) and one of true variables
+    // only, so that a key read out of range shows; the map's slot past its
+    // size names a true variable too. Every key in and around the range.
+    std::vector<int> trueVars;
+    for (int v = 1; v <= vars; v++)
+      if (Cdcl_get_value(h, v) == 1) trueVars.push_back(v);
+    std::vector<int> keys;
+    for (int key = -2; key <= 14; key++) keys.push_back(key);
+    for (int j = 0; j < 30; j++) keys.push_back(static_cast<int>(rng() % 17) - 2);
+    for (const bool allTrue : {false, true}) {
+      if (allTrue && trueVars.empty()) continue;
+      std::vector<int> map(13);
+      for (int& var : map) var = allTrue ? trueVars[rng() % trueVars.size()] : static_cast<int>(rng() % (vars + 3));
+      if (!trueVars.empty()) map.back() = trueVars.front();
+      const int mapSize = static_cast<int>(map.size()) - 1;
+      std::vector<signed char> truths(keys.size() + 1, 7);
+      Cdcl_get_truths_through(h, map.data(), mapSize, keys.data(), static_cast<int>(keys.size()), truths.data());
+      for (std::size_t j = 0; j < keys.size(); j++) {
+        const int key = keys[j];
+        const bool mapped = key >= 1 && key < mapSize;
+        EXPECT_EQ(mapped && Cdcl_get_value(h, map[static_cast<std::size_t>(key)]) == 1 ? 1 : 0, truths[j])
+            << when << " key " << key << (allTrue ? " of true variables" : "");
+      }
+      EXPECT_EQ(7, truths.back()) << when << ": written past the keys";
+    }
   };
   expect_same("before a model");
   for (const auto& c : sattest::randomCnf(rng, vars, 60, 3)) Cdcl_add_clause(h, c.data(), static_cast<int>(c.size()));
   ASSERT_EQ(1, Cdcl_solve(h));
   expect_same("after a model");
+  Cdcl_new_var(h);
+  expect_same("with a variable the model has no value for");
   Cdcl_delete(h);
 }
 

@@ -40,6 +40,35 @@ TEST(VectorTest, NestedVectorsMoveAndFree) {
   EXPECT_EQ(other[10][3], 3);
 }
 
+// Swapping exchanges contents and capacities both ways, an empty side
+// included, and each side grows on afterwards as its own.
+TEST(VectorTest, SwappedVectorsTakeEachOthersContentsAndCapacities) {
+  Vector<int> a;
+  Vector<int> b;
+  for (int i = 0; i < 9; i++) a.push(i);
+  a.swapWith(b);
+  EXPECT_EQ(a.size(), 0);
+  EXPECT_EQ(a.capacity(), 0);
+  ASSERT_EQ(b.size(), 9);
+  EXPECT_EQ(b.capacity(), 14);
+  for (int i = 0; i < 9; i++) EXPECT_EQ(b[i], i);
+  a.push(40);
+  a.push(41);
+  a.push(42);
+  b.swapWith(a);
+  ASSERT_EQ(a.size(), 9);
+  EXPECT_EQ(a[8], 8);
+  ASSERT_EQ(b.size(), 3);
+  EXPECT_EQ(b.capacity(), 4);
+  EXPECT_EQ(b[2], 42);
+  for (int i = 9; i < 20; i++) a.push(i);
+  b.clear();
+  b.push(7);
+  EXPECT_EQ(a[19], 19);
+  EXPECT_EQ(b[0], 7);
+  EXPECT_EQ(b.capacity(), 4);
+}
+
 TEST(ArenaTest, ReserveFollowsTheGrowthSequence) {
   ClauseArena a;
   a.reserve(1048576);

@@ -2,6 +2,7 @@
 // function interface, with the adapters that turn the caller's callbacks
 // into the environment's hooks.
 #include "smt/api/ApiSupport.h"
+#include "smt/dpll/DpllSolver.h"
 #include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
@@ -244,6 +245,14 @@ int qsol_set_keep_search_trail(qsol_env env, int on)
     });
 }
 
+int qsol_set_chronological_backtracking(qsol_env env, int on)
+{
+    return guarded(env, -1, [&](EnvRecord &r) {
+        r.env->set_chronological_backtracking(on != 0);
+        return 0;
+    });
+}
+
 int qsol_clear_preferred_for_branching(qsol_env env)
 {
     EnvRecord *r = record_of(env);
@@ -332,6 +341,8 @@ qsol_term *qsol_get_dpll_clauses(qsol_env env, size_t *size)
         return copy_terms(out, size);
     });
 }
+
+long long qsol_decisions_of_process(void) { return static_cast<long long>(DpllSolver::decisions_of_process()); }
 
 char *qsol_get_search_stats(qsol_env env)
 {

@@ -312,6 +312,12 @@ int qsol_set_branching_polarity(qsol_env env, qsol_term t, int value);
  * cores or an outside engine (ignored there). 0 on success, -1 on an
  * error. */
 int qsol_set_keep_search_trail(qsol_env env, int on);
+/* Whether a conflict of the search goes back one level only, its learnt
+ * clause's literal implied there, instead of to the clause's asserting
+ * level: with a kept search trail, the decisions between the two levels
+ * are not taken again. The answers are the same, the models may be others.
+ * 0 on success, -1 on an error. */
+int qsol_set_chronological_backtracking(qsol_env env, int on);
 int qsol_set_termination_test(qsol_env env, qsol_termination_callback cb, void *user_data);
 /* The stop test of the process (an interrupt of the user), asked by every
  * search of every environment and engine besides their own termination
@@ -398,6 +404,9 @@ qsol_term *qsol_get_unsat_core_ext(qsol_env env, size_t *size, qsol_unsat_core_e
 qsol_term *qsol_get_asserted_formulas(qsol_env env, size_t *size);
 qsol_term *qsol_get_dpll_clauses(qsol_env env, size_t *size);
 char *qsol_get_search_stats(qsol_env env);
+/* The decisions of every search of every environment so far in the
+ * process: a measure of work that does not depend on the machine's load. */
+long long qsol_decisions_of_process(void);
 int qsol_collect_garbage(qsol_env env, qsol_term *roots, size_t n);
 
 /* --- quantifier elimination over linear arithmetic and Booleans

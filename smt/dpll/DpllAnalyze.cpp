@@ -73,6 +73,8 @@ int DpllSolver::count_levels(const std::vector<int> &lits)
 bool DpllSolver::learn_from_conflict(DpllClause *confl)
 {
     DpllClause &cc = *confl;
+    const int chronological_floor = chronological_floor_;
+    chronological_floor_ = -1;
     if (cc.size() > 0) {
         int lvl = levels_[lit_var(cc[0])];
         if (cc.size() >= 2) {
@@ -119,6 +121,15 @@ bool DpllSolver::learn_from_conflict(DpllClause *confl)
             }
         }
         glucose_level_lits_.clear();
+        // The first conflict on a kept trail (that of a clause added since
+        // the last model) may go back one level only, when the clause it
+        // learns asserts above the assumptions' levels: its literal is
+        // implied there too (the clause's other literals are false at
+        // bt_level already). Later conflicts backjump as ever, so that a
+        // literal implied above its level and undone is found again.
+        if (chronological_floor >= 0 && learnt_clause_.size() >= 2 && bt_level > chronological_floor) {
+            bt_level = std::max(bt_level, decision_level() - 1);
+        }
         backtrack(bt_level);
         if (logger_->verbosity >= 3) {
             log(3) << "backtracking to level " << bt_level;

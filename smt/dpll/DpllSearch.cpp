@@ -9,6 +9,7 @@
 #include "smt/utils/ScopeExit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iomanip>
 
 namespace qsol {
@@ -138,6 +139,7 @@ void DpllSolver::reuse_model_trail()
     if (!whole && decision_level() > keep) {
         backtrack(keep);
     }
+    chronological_floor_ = whole && chronological_ ? keep : -1;
 }
 
 // After a search that may keep its assumption levels: those open stay, the
@@ -151,8 +153,15 @@ void DpllSolver::keep_assumption_levels_open()
     kept_assumptions_.assign(assumptions_.begin(), assumptions_.begin() + static_cast<std::ptrdiff_t>(open));
 }
 
+namespace {
+std::atomic<std::uint64_t> process_decisions{0};
+} // namespace
+
+std::uint64_t DpllSolver::decisions_of_process() { return process_decisions.load(std::memory_order_relaxed); }
+
 lbool DpllSolver::run_search()
 {
+    chronological_floor_ = -1;
     if (!kept_assumptions_.empty()) {
         reuse_kept_levels();
     }
@@ -249,6 +258,7 @@ lbool DpllSolver::run_search()
             minimize_model();
         }
     }
+    process_decisions.fetch_add(solve_decisions_, std::memory_order_relaxed);
     if (keep_assumption_levels_ && inconsistent_level_ < 0 && pending_lemmas_.empty()) {
         keep_assumption_levels_open();
     } else if (result == l_True && keep_model_trail_ && inconsistent_level_ < 0 && pending_lemmas_.empty() &&

@@ -322,8 +322,20 @@ public:
     // levels first. Not with a preprocessor, proofs, all-SAT or model
     // minimisation (the trail is closed after those searches as before).
     void set_keep_model_trail(bool on);
+    // When set, the first conflict of a search that goes on from a kept
+    // model trail (that of a clause added since) goes back one level only,
+    // not to its learnt clause's asserting level, when that level lies
+    // above the assumptions' and the clause has two literals or more: the
+    // clause's first literal is implied on the level below the conflict's,
+    // where the clause is unit too, and the decisions between the two
+    // levels stay (a search that blocks one model after another decides
+    // them again otherwise). The answers are the same; the models may be
+    // others.
+    void set_chronological_backtracking(bool on) { chronological_ = on; }
     // Closes the levels a search kept open (nothing when there are none).
     void drop_kept_levels();
+    // The decisions of every search of every engine so far in the process.
+    static std::uint64_t decisions_of_process();
     lbool assert_selectors();
     int pick_branch_literal();
 
@@ -719,6 +731,10 @@ protected:
     std::vector<int> model_trail_assumptions_;
     bool keep_model_trail_ = false;
     bool model_trail_kept_ = false;
+    bool chronological_ = false;
+    // While the first conflict on a kept trail is to come: the level of the
+    // last assumption (-1 otherwise).
+    int chronological_floor_ = -1;
     std::vector<int> conflict_;
     std::vector<lbool> model_;
     // The decision heap holds each variable with a copy of its activity, so

@@ -214,6 +214,7 @@ void Environment::init_components()
     dpll_->set_logger(&logger_, config_.verbosity > 2 ? "DPLL" : "", "");
     dpll_->set_termination_test(&search_steps_);
     set_keep_model_trail(keep_model_trail_);
+    dpll_->set_chronological_backtracking(chronological_);
     polarity_ = std::make_unique<PolarityChecker>(*tm_);
     if (own_theory_) {
         own_theory_->set_polarity_checker(polarity_.get());

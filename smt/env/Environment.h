@@ -202,6 +202,13 @@ public:
     // (see DpllSolver::set_keep_model_trail): not with interpolation,
     // proofs, unsat cores or an outside engine.
     void set_keep_model_trail(bool on);
+    // Whether a conflict goes back one level only (see
+    // DpllSolver::set_chronological_backtracking).
+    void set_chronological_backtracking(bool on)
+    {
+        chronological_ = on;
+        dpll_->set_chronological_backtracking(on);
+    }
     SearchStats search_stats() const;
     StatPairs get_search_stats() const { return format_search_stats(search_stats()); }
     void print_search_stats(std::ostream &out, const std::string &prefix) const
@@ -407,6 +414,7 @@ private:
     std::uint64_t decision_budget_ = 0; // of the search under way (0: none)
     bool rebuild_needed_ = false;
     bool keep_model_trail_ = false; // asked for (the engine keeps it where it may)
+    bool chronological_ = false;
     // With interpolation: the searches run so far, and for each open
     // backtrack point their number when it was pushed.
     std::uint64_t searches_ = 0;

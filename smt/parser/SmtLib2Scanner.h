@@ -21,6 +21,16 @@ struct ScannerInput {
 // delivered something; 0 only when the input is exhausted.
 std::size_t read_available(std::istream &in, char *dest, std::size_t count);
 
+// The work of the scanners' input so far in the process: the reads that
+// delivered something and the characters they delivered. A scanner that
+// takes its text again or in small pieces shows in these counts, whatever
+// the machine and its load.
+struct ScannerReads {
+    unsigned long long reads = 0;
+    unsigned long long characters = 0;
+};
+ScannerReads scanner_reads_of_process();
+
 // A token's text: in the token buffer when it is free and the text is short,
 // else a malloc'd copy.
 char *copy_token_text(TokenBuffer *buffer, const char *text, std::size_t length);

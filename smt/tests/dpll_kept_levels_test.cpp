@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace qsol::testing {
 namespace {
 
@@ -101,6 +103,67 @@ TEST(DpllKeptLevels, SearchesUnderSharedPrefixesAnswerAsBruteForce)
             }
             EXPECT_EQ(count_models(all, vars, failed), 0) << "round " << round << " step " << step;
         }
+    }
+}
+
+// Models blocked one after another on the kept trail of the last search,
+// its first conflict going back one level only: drawn clause sets, some
+// variables preferred with a value of their own, now and then an
+// assumption; each model is blocked on its values over the first k
+// variables, and the models found are every projection of brute force's,
+// each once.
+TEST(DpllKeptLevels, ModelsBlockedOnAKeptTrailWithOneLevelBacktracksAreBruteForces)
+{
+    std::mt19937 rng(47);
+    for (int round = 0; round < 300; ++round) {
+        const int vars = 8 + round % 5;
+        const int k = 3 + static_cast<int>(rng() % static_cast<unsigned>(vars - 2));
+        Configuration config;
+        DpllSolver s(&config.dpll, nullptr);
+        for (int v = 0; v < vars; ++v) {
+            s.new_var();
+        }
+        s.set_keep_model_trail(true);
+        s.set_chronological_backtracking(true);
+        const Cnf cnf = random_cnf(rng, vars, 8 + round % 30, 3);
+        for (auto c : cnf) {
+            s.add_clause(c, false, false);
+        }
+        for (int v = 0; v < vars; ++v) {
+            if (rng() % 2 == 0) {
+                s.add_preferred_var(v);
+                s.set_user_polarity(v, rng() % 2 == 0 ? l_True : l_False);
+            }
+        }
+        std::vector<int> assumptions;
+        if (round % 3 == 0) {
+            assumptions.push_back(mk_lit(static_cast<int>(rng() % static_cast<unsigned>(vars)), rng() % 2 == 0));
+        }
+        std::set<std::uint32_t> expected;
+        for (std::uint32_t a = 0; a < (1u << vars); ++a) {
+            const bool ok =
+                std::all_of(cnf.begin(), cnf.end(), [&](const std::vector<int> &c) { return satisfies(c, a); }) &&
+                std::all_of(assumptions.begin(), assumptions.end(), [&](int u) { return satisfies({u}, a); });
+            if (ok) {
+                expected.insert(a & ((1u << k) - 1));
+            }
+        }
+        std::set<std::uint32_t> found;
+        Cnf all = cnf;
+        while (s.solve(assumptions) && found.size() <= expected.size()) {
+            ASSERT_TRUE(model_satisfies(s, all)) << "round " << round;
+            std::uint32_t projection = 0;
+            std::vector<int> block;
+            for (int v = 0; v < k; ++v) {
+                const bool value = s.model_value(v) == l_True;
+                projection |= value ? 1u << v : 0u;
+                block.push_back(mk_lit(v, value));
+            }
+            EXPECT_TRUE(found.insert(projection).second) << "round " << round << ": a blocked model again";
+            all.push_back(block);
+            s.add_clause(block, false, false);
+        }
+        EXPECT_EQ(expected, found) << "round " << round;
     }
 }
 

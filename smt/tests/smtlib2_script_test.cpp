@@ -1,7 +1,9 @@
 // Running SMT-LIB 2 scripts against the solver environment: answers, models,
 // push and pop, error responses that let the script go on, and every corpus
 // problem the environment can decide, answered as expected.
+#include "smt/parser/SmtLib2Scanner.h"
 #include "smt/parser/SmtLib2Script.h"
+#include "smt/theory/bv/bitblast/ClauseSink.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +15,11 @@
 
 #include <pthread.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <random>
 #include <regex>
 #include <set>
@@ -977,10 +979,15 @@ TEST(SmtLib2Script, HugeAmountsAndLongChains)
     EXPECT_EQ(job.out, "sat\n((x" + std::to_string(n - 1) + " 1))\n");
 }
 
-// Reading takes time linear in the script: a long script of declarations
-// (each command once parsed at the line numbers of the file) and one long
-// symbol (scanned in reads that grow with it). Both took minutes once.
-TEST(SmtLib2Script, LongScriptsAndLongTokensReadInLinearTime)
+// Reading takes work linear in the script: a long script of declarations
+// and one long symbol. Each command was once parsed behind as many blank
+// lines as came before it, so that the scanner's line numbers were the
+// file's (the characters scanned grew with the square of the lines), and
+// the scanner read in pieces of 8 KiB, each of which made it scan a token
+// that outgrew its buffer again from its start (as many reads as the
+// symbol has pieces); both took minutes. The scanners' input is counted:
+// the characters of the commands once, and a few reads per command.
+TEST(SmtLib2Script, LongScriptsAndLongTokensReadInLinearWork)
 {
     const int n = 100000;
     std::string script;
@@ -990,13 +997,20 @@ TEST(SmtLib2Script, LongScriptsAndLongTokensReadInLinearTime)
     script += "(assert (< x0 x" + std::to_string(n - 1) + "))\n(check-sat)\n(assert zz)";
     const std::string name(std::size_t(8) << 20, 'a');
     const std::string token = "(declare-fun " + name + " () Bool)(assert " + name + ")(check-sat)";
-    for (const std::string *s : {static_cast<const std::string *>(&script), &token}) {
-        const auto start = std::chrono::steady_clock::now();
-        const std::string out = run(*s);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_EQ(out, s == &script ? "sat\n(error \"unknown symbol: zz (line: " + std::to_string(n + 3) + ")\")\n"
-                                    : std::string("sat\n"));
-        EXPECT_LT(seconds, 10.0);
+    const struct {
+        const std::string *text;
+        unsigned long long commands;
+        std::string output;
+    } cases[] = {
+        {&script, n + 3, "sat\n(error \"unknown symbol: zz (line: " + std::to_string(n + 3) + ")\")\n"},
+        {&token, 3, "sat\n"},
+    };
+    for (const auto &c : cases) {
+        const ScannerReads before = scanner_reads_of_process();
+        EXPECT_EQ(run(*c.text), c.output);
+        const ScannerReads after = scanner_reads_of_process();
+        EXPECT_LE(after.characters - before.characters, c.text->size()) << c.commands << " commands";
+        EXPECT_LE(after.reads - before.reads, 2 * c.commands + 40) << c.commands << " commands";
     }
 }
 
@@ -1069,8 +1083,10 @@ TEST(SmtLib2Script, OverflowPredicatesOnAllSmallWords)
 
 // The eager clausification of floating-point operations (a dozen Float64
 // divisions here) consults the termination test as it goes: a test that
-// stops the 100th time it is asked ends the check at once, not after the
-// seconds that clausifying alone takes.
+// stops the 100th time it is asked ends the check at once, after some
+// 3,000 clauses, not after the seconds that clausifying alone takes (two
+// million clauses). The work is counted in the clauses the bit-blasters
+// give their sinks.
 TEST(SmtLib2Script, FloatClausificationStopsWhenTheTestSays)
 {
     Configuration config;
@@ -1086,7 +1102,7 @@ TEST(SmtLib2Script, FloatClausificationStopsWhenTheTestSays)
         }
     } stop;
     env.set_termination_test(&stop);
-    const auto start = std::chrono::steady_clock::now();
+    const unsigned long long clauses = bv::clauses_of_process();
     const std::string out = qsol::testing::run_script(
         env,
         "(set-logic QF_FP)(declare-fun a () Float64)(declare-fun b () Float64)(declare-fun c () Float64)"
@@ -1094,10 +1110,10 @@ TEST(SmtLib2Script, FloatClausificationStopsWhenTheTestSays)
         "(assert (fp.eq (fp.div RNE (fp.div RNE a b) (fp.div RNE c d)) (fp.div RNE (fp.div RNE d c) (fp.div RNE b e))))"
         "(assert (fp.eq (fp.div RNE (fp.div RNE e b) (fp.div RNE a d)) (fp.div RNE (fp.div RNE c e) (fp.div RNE d a))))"
         "(check-sat)");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const unsigned long long made = bv::clauses_of_process() - clauses;
     EXPECT_EQ(out, "unknown\n");
     EXPECT_EQ(stop.calls, 100);
-    EXPECT_LT(seconds, 1.5);
+    EXPECT_LT(made, 100000u);
 }
 
 // Declarations, definitions (also by :named) and sorts made after a push go

@@ -124,7 +124,7 @@ TEST(ProcStats, StatmFields)
     EXPECT_EQ(qsol::parse_statm_field(text, sizeof(text) - 1, 12), 100);
     EXPECT_EQ(qsol::parse_statm_field("", 0, 1), 0);
     EXPECT_GT(qsol::get_resident_memory(), 0u);
-    EXPECT_GE(qsol::get_cpu_time(), 0.0);
+    EXPECT_GE(qsol::get_cpu_time(), 0.0); // clock: under test
 }
 
 namespace {

@@ -370,7 +370,8 @@ BmcModelReader::Plan& BmcModelReader::plan_for(const Trace* trace, int k, int fi
   return plan_;
 }
 
-bool BmcModelReader::fill_by_plan(const std::vector<int>& cnf_model, int k, Trace* trace, int first) {
+bool BmcModelReader::fill_by_plan(const std::vector<int>* cnf_model, SatSolver* solver, int k, Trace* trace,
+                                  int first) {
   if (k < 0 || first < 0) return false;
   Plan& plan = plan_for(trace, k, first);
   if (!plan.usable) return false;
@@ -383,20 +384,40 @@ bool BmcModelReader::fill_by_plan(const std::vector<int>& cnf_model, int k, Trac
     for (const int index : plan.untimed) {
       if (Be_index_to_cnf_var(mgr, index) != 0) return false;
     }
-  }
-  if (++model_stamp_ == 0) {
-    std::fill(model_stamp_of_.begin(), model_stamp_of_.end(), 0u);
-    model_stamp_ = 1;
-  }
-  for (const int literal : cnf_model) {
-    const auto var = static_cast<std::size_t>(literal > 0 ? literal : -literal);
-    if (var >= model_stamp_of_.size()) {
-      model_stamp_of_.resize(std::max(var + 1, 2 * model_stamp_of_.size()), 0u);
-      model_value_.resize(model_stamp_of_.size(), 0);
+    plan.cnf_vars.clear();
+    for (Plan::Entry& e : plan.entries) {
+      if (e.cnf == 0 && e.be_index >= 0) e.cnf = Be_index_to_cnf_var(mgr, e.be_index);
+      plan.cnf_vars.push_back(e.cnf > 0 ? e.cnf : 0);
     }
-    model_stamp_of_[var] = model_stamp_;
-    model_value_[var] = literal > 0 ? 1 : 0;
   }
+  // The value of each entry's CNF variable: asked of the solver for the
+  // entries alone, or read off the model's literals.
+  std::vector<signed char>& on = entry_values_;
+  if (solver != nullptr) {
+    SatSolver_get_model_values_of(solver, plan.cnf_vars, &on);
+  } else {
+    if (++model_stamp_ == 0) {
+      std::fill(model_stamp_of_.begin(), model_stamp_of_.end(), 0u);
+      model_stamp_ = 1;
+    }
+    for (const int literal : *cnf_model) {
+      const auto var = static_cast<std::size_t>(literal > 0 ? literal : -literal);
+      if (var >= model_stamp_of_.size()) {
+        model_stamp_of_.resize(std::max(var + 1, 2 * model_stamp_of_.size()), 0u);
+        model_value_.resize(model_stamp_of_.size(), 0);
+      }
+      model_stamp_of_[var] = model_stamp_;
+      model_value_[var] = literal > 0 ? 1 : 0;
+    }
+    on.resize(plan.cnf_vars.size());
+    for (std::size_t i = 0; i < plan.cnf_vars.size(); ++i) {
+      const auto var = static_cast<std::size_t>(plan.cnf_vars[i]);
+      on[i] = var > 0 && var < model_stamp_of_.size() && model_stamp_of_[var] == model_stamp_ && model_value_[var] != 0
+                  ? 1
+                  : 0;
+    }
+  }
+  assert(on.size() == plan.entries.size() && "BmcModelReader::fill_by_plan: a value per entry");
   auto* exprs = PellumEnv_get<ExprMgr>(enc_->environment(), ENV_EXPR_MANAGER);
   Node* truth[2] = {ExprMgr_false(exprs), ExprMgr_true(exprs)};
   // The variables' value arrays of each step (frozen, state, input), the
@@ -408,15 +429,12 @@ bool BmcModelReader::fill_by_plan(const std::vector<int>& cnf_model, int k, Trac
                       Trace_step_var_values(trace, step, TRACE_SECTION_STATE_VAR),
                       Trace_step_var_values(trace, step, TRACE_SECTION_INPUT_VAR)});
   }
-  for (Plan::Entry& e : plan.entries) {
-    if (e.cnf == 0 && e.be_index >= 0 && renumbered) e.cnf = Be_index_to_cnf_var(mgr, e.be_index);
-    const auto var = static_cast<std::size_t>(e.cnf > 0 ? e.cnf : 0);
-    const bool on =
-        var > 0 && var < model_stamp_of_.size() && model_stamp_of_[var] == model_stamp_ && model_value_[var] != 0;
+  for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+    const Plan::Entry& e = plan.entries[i];
     assert(e.place.boolean_var && e.place.section >= TRACE_SECTION_FROZEN_VAR &&
            e.place.section <= TRACE_SECTION_INPUT_VAR && "BmcModelReader::fill_by_plan: a boolean variable's place");
     Node** values = arrays[static_cast<std::size_t>(e.step)][static_cast<std::size_t>(e.place.section - 1)];
-    if (values != nullptr) values[e.place.index] = truth[on ? 1 : 0];
+    if (values != nullptr) values[e.place.index] = truth[on[i] != 0 ? 1 : 0];
   }
   plan.numbered_by = mgr;
   plan.numbered = numbered;
@@ -425,8 +443,13 @@ bool BmcModelReader::fill_by_plan(const std::vector<int>& cnf_model, int k, Trac
 
 Trace* BmcModelReader::fill(const std::vector<int>& cnf_model, int k, Trace* trace, int first) {
   // A trace with only its first step, as every trace made for a model is.
-  if (Trace_get_length(trace) == 0 && fill_by_plan(cnf_model, k, trace, first)) return trace;
+  if (Trace_get_length(trace) == 0 && fill_by_plan(&cnf_model, nullptr, k, trace, first)) return trace;
   return decode(cnf_model, k, trace, first);
+}
+
+Trace* BmcModelReader::fill(SatSolver* solver, int k, Trace* trace, int first) {
+  if (Trace_get_length(trace) == 0 && fill_by_plan(nullptr, solver, k, trace, first)) return trace;
+  return decode(SatSolver_get_model_literals(solver), k, trace, first);
 }
 
 Trace* BmcModelReader::decode(const std::vector<int>& cnf_model, int k, Trace* trace, int first) {

@@ -103,6 +103,10 @@ class BmcModelReader {
  public:
   explicit BmcModelReader(BeEnc* enc) : enc_(enc) {}
   Trace* fill(const std::vector<int>& cnf_model, int k, Trace* trace, int first);
+  // The same for the solver's last model, whose values the plan reads
+  // variable by variable (the literals of the whole model are made only
+  // where it does not apply).
+  Trace* fill(SatSolver* solver, int k, Trace* trace, int first);
   // The same by decoding every literal of the model (what fill does where
   // its plan does not apply).
   Trace* decode(const std::vector<int>& cnf_model, int k, Trace* trace, int first);
@@ -140,6 +144,7 @@ class BmcModelReader {
       int cnf = 0;  // its CNF variable, 0 while it has none
     };
     std::vector<Entry> entries;
+    std::vector<int> cnf_vars;  // per entry its CNF variable (0: none)
     std::vector<int> untimed;
     // The manager's count of numbered variables when the entries' CNF
     // variables were last looked up (and the untimed copies had none).
@@ -148,7 +153,9 @@ class BmcModelReader {
   };
   Plan& plan_for(const Trace* trace, int k, int first);
   // Fills the trace by the plan; false (nothing done) when it does not apply.
-  bool fill_by_plan(const std::vector<int>& cnf_model, int k, Trace* trace, int first);
+  // The model is the literals given, or the solver's (cnf_model null).
+  bool fill_by_plan(const std::vector<int>* cnf_model, SatSolver* solver, int k, Trace* trace, int first);
+  std::vector<signed char> entry_values_;  // scratch: the value of each entry's variable
   BeEnc* enc_;
   std::vector<Meaning> meanings_;  // by CNF variable
   TraceLanguageRef placed_in_;     // held: its address is not reused meanwhile

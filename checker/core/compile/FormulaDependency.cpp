@@ -8,6 +8,8 @@
 
 #include <cassert>
 #include <cstdint>
+#include <unordered_set>
+#include <vector>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbLookup.h"
@@ -292,6 +294,35 @@ Set_t identifier_rule(const Walk& w, Node* expr, Node* ctx, bool* skip_record) {
   return symbol_rule(w, name);
 }
 
+// A connective with both operands, and below it the nodes of the same
+// connective that no walk has met yet (a conjunction of thousands of terms
+// is such a chain): their operands, in their left-to-right order, each
+// walked as the nested rule would and united into one set in that order,
+// which is the set, and the order, the nested unions give. The inner nodes
+// get no memo entry: each would be a copy of the set below it, which made
+// a long chain's walk quadratic (and deep recursion).
+Set_t chain_rule(const Walk& w, Node* e, Node* ctx) {
+  const int t = node_get_type(e);
+  Set_t result = Set_make_empty();
+  std::vector<Node*> pending{node_get_right(e), node_get_left(e)};
+  std::unordered_set<Node*> inner{e};
+  while (!pending.empty()) {
+    Node* n = pending.back();
+    pending.pop_back();
+    if (n != nullptr && node_get_type(n) == t &&
+        memo_find(w.memo, DepKey{n, ctx, w.filter, w.flag, w.time}) == nullptr) {
+      // (an inner node met again in this chain adds nothing new)
+      if (inner.insert(n).second) {
+        pending.push_back(node_get_right(n));
+        pending.push_back(node_get_left(n));
+      }
+      continue;
+    }
+    result = unite(result, w.deps(n, ctx));
+  }
+  return result;
+}
+
 class DependencyCore : public DependencyBase {
  public:
   explicit DependencyCore(PellumEnv* env) : DependencyBase(env, "Dependency core", 100, 156, true) {}
@@ -326,7 +357,7 @@ class DependencyCore : public DependencyBase {
       else if ((f & VFT_CURRENT) != 0) f &= ~VFT_CURRENT;
       return w.deps_with(l, ctx, f, DEPENDENCY_NEXT_TIME);
     }
-    if (is_left_right(t)) return unite(w.deps(l, ctx), w.deps(r, ctx));
+    if (is_left_right(t)) return chain_rule(w, e, ctx);
     if (is_right_left(t)) return unite(w.deps(r, ctx), w.deps(l, ctx));
     if (is_left_only(t)) return w.deps(l, ctx);
     if (t == BIT_SELECTION || t == WAWRITE) {

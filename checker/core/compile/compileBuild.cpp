@@ -6,6 +6,8 @@
 // built from the scalar FSM.
 #include "checker/core/compile/compileBuild.h"
 
+#include <cassert>
+
 #include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/CompileStatus.h"
@@ -164,20 +166,24 @@ int Compile_create_bdd_fsm(PellumEnv* env, int partition_method) {
     (*step)(env, enc);
   BddFsm* fsm = FsmBuilder_create_bdd_fsm(fsm_builder_of(env), enc, PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM),
                                           get_partition_method(env));
-  // A forced rebuild replaces the stored FSM: the old one goes once the trace
-  // executors built over it have been replaced too.
+  // A forced rebuild replaces the stored FSM.
+  Compile_replace_bdd_fsm(env, fsm);
+  log_above(env, 1, "Successfully created the BDD FSM\n");
+  CompileStatus_set_build_model(env);
+  return 0;
+}
+
+void Compile_replace_bdd_fsm(PellumEnv* env, BddFsm* fsm) {
+  assert(fsm != nullptr && "Compile_replace_bdd_fsm: a machine is required");
   auto* replaced = static_cast<BddFsm*>(PellumEnv_remove_value(env, ENV_BDD_FSM));
   PellumEnv_set_value(env, ENV_BDD_FSM, fsm);
-  log_above(env, 1, "Successfully created the BDD FSM\n");
-
+  BddEnc* enc = bdd_enc_of(env);
   auto* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
   TraceMgr_register_complete_trace_executor(traces, "bdd", "BDD complete trace execution",
                                             BDDCompleteTraceExecutor_create(fsm, enc));
   TraceMgr_register_partial_trace_executor(traces, "bdd", "BDD partial trace execution",
                                            BDDPartialTraceExecutor_create(fsm, enc));
   if (replaced != fsm) BddFsm_destroy(replaced);
-  CompileStatus_set_build_model(env);
-  return 0;
 }
 
 namespace {

@@ -25,6 +25,11 @@ int Compile_encode_variables(PellumEnv* env, const char* input_order_file, bool 
 int Compile_create_scalar_fsm(PellumEnv* env);
 int Compile_create_bool_fsm(PellumEnv* env);
 int Compile_create_bdd_fsm(PellumEnv* env, int partition_method);
+// Stores fsm (owned by the environment from now on) as the model's BDD FSM
+// in place of the one stored, with the "bdd" trace executors over it: the
+// old FSM is destroyed once the executors built over it are replaced, so
+// that no executor is left over a machine that is gone.
+void Compile_replace_bdd_fsm(PellumEnv* env, BddFsm* fsm);
 // A step that Compile_create_bdd_fsm runs on the encoding just before it
 // builds the model's diagrams: a package that knows a better variable order
 // than the encoding's applies it there, while the variables alone have

@@ -43,14 +43,11 @@ StreamMgr* streams(DDMgr* dd) { return PellumEnv_get<StreamMgr>(env_of(dd), ENV_
 OptsHandler* opts(DDMgr* dd) { return PellumEnv_get<OptsHandler>(env_of(dd), ENV_OPTS_HANDLER); }
 Logger* logger(DDMgr* dd) { return PellumEnv_get<Logger>(env_of(dd), ENV_LOGGER); }
 
+// The package's messages go to the environment's streams as they are when
+// one is printed (the package asks: see stream_cb).
 dd::Manager& pkg(DDMgr* dd) {
   assert(dd != nullptr && dd->package() != nullptr && "DD manager: no package manager");
-  dd::Manager& m = *dd->package();
-  if (StreamMgr* s = streams(dd)) {
-    m.set_out(StreamMgr_get_output_stream(s));
-    m.set_err(StreamMgr_get_error_stream(s));
-  }
-  return m;
+  return *dd->package();
 }
 
 void fail(DDMgr* dd, const char* text) { ErrorMgr_report_error(errmgr(dd), "%s", text); }
@@ -138,6 +135,16 @@ DDMgr* DDMgr_create(PellumEnv* env) {
   return self;
 }
 
+namespace {
+// The environment's output or error stream (the standard ones without a
+// stream manager).
+FILE* stream_cb(bool error, void* user) {
+  auto* s = PellumEnv_get<StreamMgr>(static_cast<PellumEnv*>(user), ENV_STREAM_MANAGER);
+  if (s == nullptr) return error ? stderr : stdout;
+  return error ? StreamMgr_get_error_stream(s) : StreamMgr_get_output_stream(s);
+}
+}  // namespace
+
 void DDMgr_init(DDMgr* self, PellumEnv* env) {
   assert(self != nullptr && env != nullptr && "DDMgr_init: null argument");
   NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
@@ -152,6 +159,7 @@ void DDMgr_init(DDMgr* self, PellumEnv* env) {
   cb.fatal_error = fatal_error_cb;
   cb.is_failure = is_failure_cb;
   cb.poll = poll_cb;
+  cb.stream = stream_cb;
   cb.user = env;
   dd::Config config;
   config.initial_vars = 0;

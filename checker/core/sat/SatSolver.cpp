@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
@@ -81,6 +82,13 @@ void SatSolver::make_model_literals(std::vector<int>* literals) {
   for (LinkedStackIter it = LinkedStack_first(list); !LinkedStackIter_is_end(it); it = LinkedStackIter_next(it)) {
     literals->push_back(static_cast<int>(SatSolver_ptr_to_int(LinkedStackIter_element(it))));
   }
+}
+void SatSolver::model_values_of(const std::vector<int>& cnf_vars, std::vector<signed char>* values) {
+  std::unordered_set<int> on;
+  for (const int literal : SatSolver_get_model_literals(this))
+    if (literal > 0) on.insert(literal);
+  values->clear();
+  for (const int var : cnf_vars) values->push_back(on.count(var) != 0 ? 1 : 0);
 }
 int SatSolver::get_cnf_var(int) { abstractOperation(__LINE__, "sat_solver_get_cnf_var"); }
 LinkedStack* SatSolver::get_conflicts() { abstractOperation(__LINE__, "sat_solver_get_conflicts"); }
@@ -194,6 +202,11 @@ const std::vector<int>& SatSolver_get_model_literals(SatSolver* self) {
     self->has_model_literals = true;
   }
   return self->model_literals;
+}
+
+void SatSolver_get_model_values_of(SatSolver* self, const std::vector<int>& cnf_vars,
+                                   std::vector<signed char>* values) {
+  self->model_values_of(cnf_vars, values);
 }
 
 LinkedStack* SatSolver_get_conflicts(SatSolver* self) {

@@ -106,6 +106,9 @@ class SatSolver : public EnvObject {
   // The model's CNF literals in the order a walk of make_model's list gives
   // (built from that list by default).
   virtual void make_model_literals(std::vector<int>* literals);
+  // Per CNF variable of the list, 1 where the model holds its positive
+  // literal, else 0 (read off the model's literals by default).
+  virtual void model_values_of(const std::vector<int>& cnf_vars, std::vector<signed char>* values);
   virtual int get_cnf_var(int var);
   virtual LinkedStack* get_conflicts();
   virtual void set_random_mode(double seed);
@@ -171,6 +174,10 @@ LinkedStack* SatSolver_get_model(SatSolver* self);
 // The same model as a vector of CNF literals (no list cells built): valid
 // until the next solve.
 const std::vector<int>& SatSolver_get_model_literals(SatSolver* self);
+// The model's value of each CNF variable of the list (1: its positive
+// literal is one of the model's literals, else 0), without the list of
+// every literal where the solver reads them one by one.
+void SatSolver_get_model_values_of(SatSolver* self, const std::vector<int>& cnf_vars, std::vector<signed char>* values);
 LinkedStack* SatSolver_get_conflicts(SatSolver* self);
 int SatSolver_get_cnf_var(SatSolver* self, int var);
 void SatSolver_set_random_mode(SatSolver* self, double seed);

@@ -430,6 +430,11 @@ void trace_swap_contents(Trace* a, Trace* b) {
 // Attributes
 
 PellumEnv* Trace_get_environment(const Trace* self) { return self->environment(); }
+int Trace_section_size(const Trace* self, int section) {
+  assert(section > 0 && section < TRACE_SECTION_END && "Trace_section_size: a section");
+  return self->lang->section_count[section];
+}
+
 int Trace_get_length(const Trace* self) { return self->length; }
 int Trace_get_type(const Trace* self) { return self->type; }
 void Trace_set_type(Trace* self, int type) { self->type = type; }

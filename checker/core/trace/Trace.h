@@ -119,6 +119,8 @@ Trace* Trace_create_like(SymbTable* st, const TraceLanguageRef& lang, const char
 // Attributes
 PellumEnv* Trace_get_environment(const Trace* self);
 int Trace_get_length(const Trace* self);
+// The number of symbols of a section in the trace's language.
+int Trace_section_size(const Trace* self, int section);
 int Trace_get_type(const Trace* self);
 void Trace_set_type(Trace* self, int type);
 // Never null: "<generic trace>" stands in for a missing description.

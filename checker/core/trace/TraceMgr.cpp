@@ -56,6 +56,7 @@ class TraceMgr : public EnvObject {
   int default_plugin = 0;
   int internal_plugins = 0;
   std::function<Trace*(const Trace*)> completion;
+  std::function<void(const char*, const Trace*)> preparation;
   std::weak_ptr<const TraceLanguage> last_language;
 
  private:
@@ -334,6 +335,12 @@ PartialTraceExecutor* TraceMgr_get_default_partial_trace_executor(const TraceMgr
   return self->partial_executors.empty() ? nullptr
                                          : self->partial_executors.begin()->second.executor;
 }
+const char* TraceMgr_get_default_complete_trace_executor_name(const TraceMgr* self) {
+  return self->complete_executors.empty() ? nullptr : self->complete_executors.begin()->first.c_str();
+}
+const char* TraceMgr_get_default_partial_trace_executor_name(const TraceMgr* self) {
+  return self->partial_executors.empty() ? nullptr : self->partial_executors.begin()->first.c_str();
+}
 
 void TraceMgr_register_evaluator(TraceMgr* self, BaseEvaluator* evaluator) {
   BaseEvaluator_destroy(self->evaluator);
@@ -379,6 +386,15 @@ TraceOpt* TraceMgr_get_trace_opt(TraceMgr* self) { return self->opts; }
 
 void TraceMgr_set_registration_completion(TraceMgr* self, std::function<Trace*(const Trace*)> completion) {
   self->completion = std::move(completion);
+}
+
+void TraceMgr_set_execution_preparation(TraceMgr* self,
+                                        std::function<void(const char* executor, const Trace* trace)> preparation) {
+  self->preparation = std::move(preparation);
+}
+
+void TraceMgr_prepare_execution(TraceMgr* self, const char* executor, const Trace* trace) {
+  if (self->preparation && executor != nullptr && trace != nullptr) self->preparation(executor, trace);
 }
 
 bool TraceMgr_withdraw_last_trace(TraceMgr* self, Trace* trace) {

@@ -39,6 +39,14 @@ int TraceMgr_register_trace(TraceMgr* self, Trace* trace);
 // registered. Whether it was taken back.
 bool TraceMgr_withdraw_last_trace(TraceMgr* self, Trace* trace);
 void TraceMgr_set_registration_completion(TraceMgr* self, std::function<Trace*(const Trace*)> completion);
+// While set, the preparation is given the executor's name and each trace
+// before that executor replays it: it may extend the executor's machine (and
+// register the executor anew) so that the machine holds every variable of
+// the trace, such as those of a monitor added for another engine. Cleared
+// with an empty function.
+void TraceMgr_set_execution_preparation(TraceMgr* self,
+                                        std::function<void(const char* executor, const Trace* trace)> preparation);
+void TraceMgr_prepare_execution(TraceMgr* self, const char* executor, const Trace* trace);
 // Out of range is container misuse (exit 4): validate first.
 Trace* TraceMgr_get_trace_at_index(const TraceMgr* self, int index);
 int TraceMgr_get_current_trace(const TraceMgr* self);
@@ -86,6 +94,9 @@ array_t* TraceMgr_get_complete_trace_executor_ids(const TraceMgr* self);
 array_t* TraceMgr_get_partial_trace_executor_ids(const TraceMgr* self);
 CompleteTraceExecutor* TraceMgr_get_default_complete_trace_executor(const TraceMgr* self);
 PartialTraceExecutor* TraceMgr_get_default_partial_trace_executor(const TraceMgr* self);
+// The default executors' names; null when none is registered.
+const char* TraceMgr_get_default_complete_trace_executor_name(const TraceMgr* self);
+const char* TraceMgr_get_default_partial_trace_executor_name(const TraceMgr* self);
 
 // Evaluator.
 void TraceMgr_register_evaluator(TraceMgr* self, BaseEvaluator* evaluator);

@@ -137,6 +137,55 @@ void TracePacker::pack(Trace* t) {
   t->packed = std::move(packed);
 }
 
+void TracePacker::pack_fresh(Trace* t, const std::vector<Node*>& frozen, const std::vector<Node*>& vars, int steps) {
+  assert(t->packed == nullptr && t->length == 0 && t->first_step != nullptr && t->frozen_values != nullptr &&
+         "TracePacker::pack_fresh: a trace as it was made");
+  const Layout l = layout_of(*t->lang);
+  const std::size_t per_step = l.count[1] + l.count[2];
+  assert(frozen.size() == l.count[0] && vars.size() == per_step * static_cast<std::size_t>(steps + 1) &&
+         "TracePacker::pack_fresh: the values of every step");
+  // The arrays a step made and filled has: its state and input arrays and
+  // an empty define record (the first one the frozen record too).
+  auto arrays_of = [&](int k, Node* const* arrays[kSegments]) {
+    arrays[0] = k == 0 ? frozen.data() : nullptr;
+    arrays[1] = vars.data() + static_cast<std::size_t>(k) * per_step;
+    arrays[2] = arrays[1] + l.count[1];
+    for (int j = 0; j < 7; ++j) arrays[3 + j] = nullptr;
+    return static_cast<std::uint16_t>((k == 0 ? kFrozenArray : 0) | kStateArray | kInputArray | kDefineRecord);
+  };
+  Node* const* arrays[kSegments];
+  Node* const* before[kSegments];
+  if (lang_ != t->lang || base_ == nullptr) {
+    std::vector<Node*> base(l.size, nullptr);
+    arrays_of(0, arrays);
+    for (int g = 0; g < 3; ++g)
+      std::copy_n(arrays[g], l.count[g], base.begin() + static_cast<std::ptrdiff_t>(l.offset[g]));
+    base_ = std::make_shared<const std::vector<Node*>>(std::move(base));
+    lang_ = t->lang;
+  }
+  auto packed = std::make_unique<TracePacked>();
+  packed->base = base_;
+  for (int g = 0; g < kSegments; ++g) before[g] = base_->data() + l.offset[g];
+  for (int k = 0; k <= steps; ++k) {
+    const std::uint16_t flags = arrays_of(k, arrays);
+    compare(l, arrays, before, k == 0, [&](std::size_t position, Node* value) {
+      packed->positions.push_back(static_cast<std::uint32_t>(position));
+      packed->values.push_back(value);
+    });
+    packed->ends.push_back(static_cast<std::uint32_t>(packed->positions.size()));
+    packed->flags.push_back(flags);
+    for (int g = 1; g < kSegments; ++g) before[g] = arrays[g];
+  }
+  packed->positions.shrink_to_fit();
+  packed->values.shrink_to_fit();
+  trace_free_step(t->first_step, true);
+  delete[] t->frozen_values;
+  t->first_step = t->last_step = nullptr;
+  t->frozen_values = nullptr;
+  t->length = steps;
+  t->packed = std::move(packed);
+}
+
 void trace_unpack_now(Trace* self) {
   const std::unique_ptr<TracePacked> packed = std::move(self->packed);
   if (packed == nullptr) return;

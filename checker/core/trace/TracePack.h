@@ -23,6 +23,12 @@ class TracePacker {
   // Packs the trace (nothing when it is packed already). No step of it
   // handed out before may be used after.
   void pack(Trace* trace);
+  // Packs a trace fresh from its creation (its first step alone, no value
+  // put in it) as `pack` packs it once it has `steps` more steps and its
+  // variables' sections hold the given values: `frozen` the frozen record,
+  // `vars` per step the state values then the input values; its define
+  // records stay empty. The trace is made only of the packed values.
+  void pack_fresh(Trace* trace, const std::vector<Node*>& frozen, const std::vector<Node*>& vars, int steps);
 
  private:
   TraceLanguageRef lang_;  // the language of the reference row

@@ -2,6 +2,8 @@
 // trace commands (see TracePkg.h).
 #include "checker/core/trace/TracePkg.h"
 
+#include <string>
+
 #include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
@@ -78,6 +80,14 @@ int execute_traces(TraceMgr* mgr, Executor* executor, std::FILE* out, int verbos
   TraceExecutorBase_set_verbosity(executor, saved_verbosity);
   TraceExecutorBase_set_output_stream(executor, saved_out);
   return result;
+}
+
+// Gives the traces to be replayed (all of them for 0) to the manager's
+// preparation for the named executor.
+void prepare_executor(TraceMgr* mgr, const char* executor, int trace_number) {
+  const int from = trace_number == 0 ? 1 : trace_number;
+  const int to = trace_number == 0 ? TraceMgr_get_size(mgr) : trace_number;
+  for (int n = from; n <= to; ++n) TraceMgr_prepare_execution(mgr, executor, TraceMgr_get_trace_at_index(mgr, n - 1));
 }
 
 }  // namespace
@@ -248,17 +258,23 @@ int TraceMgr_execute_all_partial_traces(TraceMgr* mgr, PartialTraceExecutor* exe
 int Trace_execute_traces(PellumEnv* env, TraceMgr* mgr, std::FILE* out, const char* engine,
                          int verbosity, int trace_number) {
   (void)env;
-  CompleteTraceExecutor* executor = engine != nullptr
-                                        ? TraceMgr_get_complete_trace_executor(mgr, engine)
-                                        : TraceMgr_get_default_complete_trace_executor(mgr);
-  return execute_traces(mgr, executor, out, verbosity, trace_number, execute_complete);
+  const char* found = engine != nullptr ? engine : TraceMgr_get_default_complete_trace_executor_name(mgr);
+  if (found == nullptr || TraceMgr_get_complete_trace_executor(mgr, found) == nullptr) return 1;
+  // Copied: the preparation may register the executor anew.
+  const std::string name = found;
+  prepare_executor(mgr, name.c_str(), trace_number);
+  return execute_traces(mgr, TraceMgr_get_complete_trace_executor(mgr, name.c_str()), out, verbosity, trace_number,
+                        execute_complete);
 }
 
 int Trace_execute_partial_traces(PellumEnv* env, TraceMgr* mgr, std::FILE* out,
                                  const char* engine, int verbosity, int trace_number) {
   (void)env;
-  PartialTraceExecutor* executor = engine != nullptr
-                                       ? TraceMgr_get_partial_trace_executor(mgr, engine)
-                                       : TraceMgr_get_default_partial_trace_executor(mgr);
-  return execute_traces(mgr, executor, out, verbosity, trace_number, execute_partial);
+  const char* found = engine != nullptr ? engine : TraceMgr_get_default_partial_trace_executor_name(mgr);
+  if (found == nullptr || TraceMgr_get_partial_trace_executor(mgr, found) == nullptr) return 1;
+  // Copied: the preparation may register the executor anew.
+  const std::string name = found;
+  prepare_executor(mgr, name.c_str(), trace_number);
+  return execute_traces(mgr, TraceMgr_get_partial_trace_executor(mgr, name.c_str()), out, verbosity, trace_number,
+                        execute_partial);
 }

@@ -3,6 +3,7 @@
 // of valid states they hold, plus the short cuts, errors, memo and FAILURE
 // handling of the evaluator.
 #include <functional>
+#include <random>
 
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
@@ -438,6 +439,109 @@ TEST_F(BddEncEvalTest, ExclusiveOrsLeaveNoIntermediateResults) {
   EXPECT_TRUE(memoised(key(top)));
   for (Node* gone : {key(x), key(y), key(neg(x)), key(neg(y)), key(p), key(neg(p))})
     EXPECT_FALSE(memoised(gone)) << wff(gone);
+}
+
+// Assignments and case chains of boolean variables, value sets and next()
+// (the shapes of a model's relation) are made without the evaluator: drawn
+// ones, and drawn ones holding a shape it must take back (a negation, a
+// conjunction, an enumeration, a define), give the BDD of the evaluator's
+// own ADD; the plain ones leave nothing in its memo (no evaluation was
+// made), one with a negation its result; a case that can reach its
+// failure is still reported.
+TEST_F(BddEncEvalTest, PlainBooleanAssignmentsGiveTheEvaluatorsFunction) {
+  SymbLayer* defs = SymbTable_create_layer(st, "defs", SYMB_LAYER_POS_BOTTOM);
+  Node* d = define(defs, "d", conj(b, c));
+  auto memoised = [&](Node* x) {
+    AddArray* m = BddEncCache_get_evaluation(enc->cache, op(CONTEXT, nullptr, x));
+    if (m != nullptr) AddArray_destroy(dd, m);
+    return m != nullptr;
+  };
+  std::mt19937 rng(47);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  bool plain = true;  // the expression drawn so far has only plain shapes
+  std::function<Node*(int, bool)> draw = [&](int depth, bool set) -> Node* {
+    const int k = pick(depth > 0 ? 10 : 6);
+    switch (k) {
+      case 0: return T();
+      case 1: return F();
+      case 2: return pick(2) == 0 ? b : c;
+      case 3: return i;
+      case 4: return nxt(pick(2) == 0 ? b : c);
+      case 5:
+        if (pick(4) != 0) return pick(2) == 0 ? b : nxt(c);
+        plain = false;
+        switch (pick(4)) {
+          case 0: return neg(b);
+          case 1: return conj(b, nxt(c));
+          case 2: return eq(e, atom("mid"));
+          default: return d;
+        }
+      case 6:
+      case 7:
+        if (set) return op(UNION, draw(depth - 1, true), draw(depth - 1, true));
+        [[fallthrough]];
+      default: {
+        // case c1 : v1; ... cn : vn; TRUE : v; esac (or if-then-else)
+        const int branches = 1 + pick(3);
+        Node* rest = pick(3) == 0 ? F() : draw(depth - 1, set);
+        if (pick(2) == 0) rest = op(CASE, op(COLON, T(), rest), F());
+        for (int j = 0; j < branches; ++j)
+          rest = op(pick(4) == 0 ? IFTHENELSE : CASE, op(COLON, draw(depth - 1, false), draw(depth - 1, set)), rest);
+        return rest;
+      }
+    }
+  };
+  int plain_drawn = 0, evaluated = 0;
+  for (int round = 0; round < 400; ++round) {
+    plain = true;
+    Node* x = nullptr;
+    switch (pick(4)) {
+      case 0: x = op(EQDEF, nxt(pick(2) == 0 ? b : c), draw(3, true)); break;
+      case 1: x = op(EQDEF, op(SMALLINIT, b), draw(3, true)); break;
+      case 2: x = op(EQDEF, c, draw(2, true)); break;
+      default: x = draw(3, false);
+    }
+    SCOPED_TRACE(wff(x));
+    const bool was_memoised = memoised(x);
+    bdd_ptr f = nullptr;
+    ASSERT_FALSE(fails([&] { f = bdd(x); })) << err_text();
+    // (a shape drawn in a branch a constant condition skips is never read)
+    if (plain && !was_memoised) {
+      EXPECT_FALSE(memoised(x));
+    }
+    ++(plain ? plain_drawn : evaluated);
+    add_ptr a = BddEnc_expr_to_add(enc, x, nullptr);
+    bdd_ptr expected = add_to_bdd(dd, a);
+    EXPECT_EQ(f, expected);
+    bdd_free(dd, f);
+    bdd_free(dd, expected);
+    add_free(dd, a);
+  }
+  EXPECT_GT(plain_drawn, 100);
+  EXPECT_GT(evaluated, 50);
+  // The road taken: a plain assignment leaves no evaluation behind, one
+  // with a negation is evaluated (and memoised) as before.
+  Node* plain_one = op(EQDEF, nxt(b), op(CASE, op(COLON, b, T()), op(CASE, op(COLON, T(), op(UNION, T(), F())), F())));
+  Node* negated =
+      op(EQDEF, nxt(b), op(CASE, op(COLON, neg(b), F()), op(CASE, op(COLON, T(), op(UNION, T(), F())), F())));
+  // (and holds no reference once its result is freed)
+  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  const std::size_t live = m.check_zero_ref();
+  for (Node* x : {plain_one, negated}) {
+    bdd_ptr f = bdd(x);
+    bdd_free(dd, f);
+    if (x == plain_one) {
+      EXPECT_EQ(live, m.check_zero_ref());
+    }
+  }
+  EXPECT_FALSE(memoised(plain_one));
+  EXPECT_TRUE(memoised(negated));
+  // A case whose conditions may all fail reaches its failure node: the
+  // evaluator reports it, as before.
+  Node* failure = ErrorMgr_make_failure(errmgr_, "case conditions are not exhaustive", 1, 0);
+  Node* open_case = op(EQDEF, nxt(b), op(CASE, op(COLON, c, T()), failure));
+  EXPECT_TRUE(fails([&] { bdd(open_case); }));
+  EXPECT_NE(err_text().find("case conditions are not exhaustive"), std::string::npos) << err_text();
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 // copy of each variable at each step looked up in the model) holds what
 // decoding every literal of the model gives, on drawn models of several
 // bounds and first frames: literals of the trace's variables at times in
-// and out of range, of other CNF variables, and missing ones; also where
-// the plan does not apply (an untimed state copy with a CNF variable, a
-// scalar variable).
+// and out of range, of other CNF variables, and missing ones, given as
+// literals or held by a solver; also where the plan does not apply (an
+// untimed state copy with a CNF variable, a scalar variable).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/enc/BaseEnc.h"
 #include "checker/core/enc/be/BeEnc.h"
+#include "checker/core/sat/SatSolver.h"
+#include "checker/core/sat/sat.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/tests/bmc/BeModelFixture.h"
 
@@ -68,6 +72,7 @@ class BmcModelReaderTest : public BeModelFixture {
     std::mt19937 rng(seed);
     BmcModelReader plan_reader(enc_);
     BmcModelReader decoding_reader(enc_);
+    BmcModelReader solver_reader(enc_);
     for (int draw = 0; draw < 60; ++draw) {
       const int k = static_cast<int>(rng() % 4);
       const int first = static_cast<int>(rng() % 2);
@@ -90,6 +95,25 @@ class BmcModelReaderTest : public BeModelFixture {
       EXPECT_EQ(Trace_get_length(by_plan), k);
       Trace_destroy(by_plan);
       Trace_destroy(decoded);
+      // The same model held by a solver (its literals as unit clauses; the
+      // variables without a value take the solver's): the plan's values
+      // read off the solver variable by variable are those of decoding the
+      // solver's literals.
+      SatSolver* solver = Sat_create_solver(m_.env(), "lumisat");
+      ASSERT_NE(nullptr, solver);
+      std::set<int> held;  // a variable drawn twice keeps its first literal
+      for (const int literal : model) {
+        if (!held.insert(std::abs(literal)).second) continue;
+        const int clause[2] = {literal, 0};
+        SatSolver_add_clauses(solver, clause, 2, SatSolver_get_permanent_group(solver));
+      }
+      ASSERT_EQ(SAT_RESULT_SATISFIABLE, SatSolver_solve_all_groups(solver));
+      Trace* from_solver = solver_reader.fill(solver, k, new_trace(), first);
+      Trace* solver_decoded = decoding_reader.decode(SatSolver_get_model_literals(solver), k, new_trace(), first);
+      EXPECT_TRUE(Trace_equals(from_solver, solver_decoded)) << "seed " << seed << " draw " << draw << " k " << k;
+      Trace_destroy(from_solver);
+      Trace_destroy(solver_decoded);
+      SatSolver_destroy(solver);
     }
   }
 };

@@ -355,6 +355,23 @@ TEST_F(DdMgrTest, MintermsGoToTheOutputStream) {
   for (add_ptr a : {x, five, zero, g}) add_free(dd, a);
 }
 
+// The package asks for the environment's streams when it prints: a
+// message goes to the stream set at that moment, also when the streams
+// changed after the last operation through the manager's functions.
+TEST_F(DdMgrTest, PackageMessagesGoToTheStreamsOfTheMomentTheyArePrinted) {
+  bdd_ptr x = var(0);
+  bdd_free(dd, x);
+  dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  for (int round = 0; round < 2; ++round) {
+    StreamMgr_set_error_stream(streams, std::tmpfile());
+    EXPECT_EQ(nullptr, m.ithvar(70000));
+    EXPECT_NE(err().find("dd::Manager::ithvar: index 70000 exceeds the maximum"), std::string::npos) << round;
+  }
+  StreamMgr_set_output_stream(streams, std::tmpfile());
+  EXPECT_EQ(m.out(), StreamMgr_get_output_stream(streams));
+  EXPECT_EQ(m.err(), StreamMgr_get_error_stream(streams));
+}
+
 TEST_F(DdMgrTest, ThresholdAndSum) {
   add_ptr x = add_new_var_with_index(dd, 0);
   add_ptr five = add_leaf(dd, number(5));

@@ -3,7 +3,10 @@
 // constants, next and timed reads, and the filter bits.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "checker/core/compile/FormulaDependency.h"
@@ -270,6 +273,79 @@ TEST_F(DependencyTest, FirstVarWalkRanksAndRecoversFromRefusals) {
   EXPECT_EQ(first, y_);
   ASSERT_TRUE(walk.first_var(n, &any, &first));
   EXPECT_EQ(first, y_);
+}
+
+// Drawn expressions over conjunctions, disjunctions, negations, a define
+// and every kind of variable, sharing sub-expressions (also an inner node
+// of a chain met on both sides), with sub-expressions asked first in a
+// drawn order so that the memo holds some inner nodes: the set and its
+// order are those of the operands read left to right, each variable where
+// it is met first.
+TEST_F(DependencyTest, DrawnSharedChainsListTheirVariablesInReadingOrder) {
+  std::function<void(Node*, std::vector<Node*>&, std::unordered_set<Node*>&)> read =
+      [&](Node* e, std::vector<Node*>& order, std::unordered_set<Node*>& seen) {
+        const int t = node_get_type(e);
+        if (t == AND || t == OR) {
+          read(car(e), order, seen);
+          read(cdr(e), order, seen);
+        } else if (t == NOT) {
+          read(car(e), order, seen);
+        } else if (e == d_) {
+          read(conj(x_, i_), order, seen);
+        } else if (t != TRUEEXP && seen.insert(e).second) {
+          order.push_back(e);
+        }
+      };
+  auto expected = [&](Node* e) {
+    std::vector<Node*> order;
+    std::unordered_set<Node*> seen;
+    read(e, order, seen);
+    std::string out = "{";
+    for (Node* v : order) out += (out.size() > 1 ? ", " : "") + wff(v);
+    return out + "}";
+  };
+  const std::vector<Node*> leaves = {x_, y_, i_, f_, d_, op(ARRAY, v_, num(0)), op(ARRAY, v_, num(2)), truth()};
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    std::mt19937 rng(seed);
+    auto draw = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    std::vector<Node*> built(leaves);
+    const std::size_t size = 2 + draw(40);
+    for (std::size_t k = 0; k < size; ++k) {
+      Node* a = built[draw(built.size())];
+      Node* b = built[draw(built.size())];
+      const std::size_t kind = draw(7);
+      // Mostly chains of one connective, left- or right-deep.
+      Node* e = kind == 0 ? op(NOT, a) : kind < 4 ? op(AND, a, b) : kind < 6 ? op(OR, b, a) : conj(b, built.back());
+      built.push_back(e);
+    }
+    for (std::size_t asks = draw(4); asks > 0; --asks) {
+      Node* sub = built[leaves.size() + draw(built.size() - leaves.size())];
+      EXPECT_EQ(deps(sub, 15), expected(sub)) << "seed " << seed;
+    }
+    EXPECT_EQ(deps(built.back(), 15), expected(built.back())) << "seed " << seed;
+  }
+}
+
+// A conjunction of 200,000 terms, left-deep and right-deep, read without
+// recursion through it: each term's variable once, in order.
+TEST_F(DependencyTest, LongChainsListEveryTermOnceInOrder) {
+  std::vector<Node*> vars;
+  for (int k = 0; k < 200; ++k) vars.push_back(bool_var(("w" + std::to_string(k)).c_str()));
+  Node* left = nullptr;
+  Node* right = nullptr;
+  auto term = [&](int k) {
+    return op(OR, vars[static_cast<std::size_t>(k % 200)], op(NOT, vars[static_cast<std::size_t>((k + 1) % 200)]));
+  };
+  for (int k = 0; k < 200000; ++k) {
+    left = left == nullptr ? term(k) : conj(left, term(k));
+    right = right == nullptr ? term(199999 - k) : conj(term(199999 - k), right);
+  }
+  std::string all = "{";
+  for (Node* v : vars) all += (all.size() > 1 ? ", " : "") + wff(v);
+  all += "}";
+  EXPECT_EQ(deps(left, 1), all);
+  EXPECT_EQ(deps(right, 1), all);
+  EXPECT_EQ(deps(conj(x_, conj(left, y_)), 1), "{x, " + all.substr(1, all.size() - 2) + ", y}");
 }
 
 }  // namespace

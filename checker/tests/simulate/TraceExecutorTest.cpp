@@ -1,6 +1,7 @@
 // The BDD trace executors on a small model: hand-made traces that are
-// executions (or not) of a counter, their loopback marks, and the
-// completion of a trace that assigns only the inputs.
+// executions (or not) of a counter, their loopback marks, the completion of
+// a trace that assigns only the inputs, and a trace that does not show a
+// variable of the machine.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,8 @@
 #include "checker/core/node/NodePackage.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
+#include "checker/core/trace/exec/TraceExecutor.h"
+#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/UStringMgr.h"
 #include "checker/core/wff/ExprMgr.h"
 #include "checker/tests/ltl/ModelShellEnv.h"
@@ -173,3 +176,78 @@ TEST_F(TraceExecutor, PartialTraceThatCannotBeCompleted) {
 }
 
 }  // namespace
+
+// x follows h one step late and h follows the input go: to the BDD
+// complete executor, a trace that shows x and go but not h (kept out of its
+// language, as the variables of a monitor composed into the BDD machine
+// alone are; the command refuses such a trace for a variable of the model)
+// is a run when some values of h make it one. h is carried from step to
+// step: a value it must have had is not forgotten, so a trace that needs h
+// to change without go is refused.
+TEST(TraceExecutorHidden, VariableTheTraceDoesNotShowTakesTheValuesThatKeepTheRun) {
+  constexpr const char* kLate = R"(MODULE main
+IVAR
+  go : boolean;
+VAR
+  x : boolean;
+  h : boolean;
+ASSIGN
+  init(x) := FALSE;
+  init(h) := FALSE;
+  next(h) := go;
+  next(x) := h;
+)";
+  struct Case {
+    std::vector<std::pair<int, int>> steps;  // x, then go before the step
+    bool run;
+  };
+  const Case cases[] = {
+      {{{0, -1}, {0, 1}, {1, 0}}, true},
+      {{{0, -1}, {0, 0}, {0, 1}, {1, 1}, {1, 0}}, true},
+      {{{0, -1}, {0, 0}, {0, 1}, {0, 1}, {1, 0}}, false},  // h was TRUE after the first go
+      {{{0, -1}, {1, 1}}, false},                          // h starts FALSE
+      {{{0, -1}, {0, 0}, {1, 0}}, false},                  // h was FALSE after go was
+      {{{1, -1}, {0, 0}}, false},                          // x starts FALSE
+  };
+  for (const Case& c : cases) {
+    ModelShellEnv m;
+    ASSERT_TRUE(m.build_model(kLate)) << m.err();
+    PellumEnv* env = m.env();
+    NodeMgr* nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
+    UStringMgr* strings = PellumEnv_get<UStringMgr>(env, ENV_USTRING_MANAGER);
+    auto var = [&](const char* name) {
+      Node* id = NodeMgr_find_node(nodes, ATOM, node_from_ptr(UStringMgr_find_string(strings, name)), nullptr);
+      return NodeMgr_find_node(nodes, DOT, nullptr, id);
+    };
+    ExprMgr* exprs = PellumEnv_get<ExprMgr>(env, ENV_EXPR_MANAGER);
+    auto boolean = [&](int v) { return v != 0 ? ExprMgr_true(exprs) : ExprMgr_false(exprs); };
+    NodeSeq* language = NodeSeq_create();
+    NodeSeq_append(language, var("x"));
+    NodeSeq_append(language, var("go"));
+    auto* sexp = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
+    Trace* trace = Trace_create(SexpFsm_get_symb_table(sexp), "hand made", TRACE_TYPE_SIMULATION, language, false);
+    NodeSeq_destroy(language);
+    bool first = true;
+    for (const auto& [x, go] : c.steps) {
+      TraceStep step = first ? Trace_first_step(trace) : Trace_append_step(trace);
+      EXPECT_TRUE(Trace_step_put_value(trace, step, var("x"), boolean(x)));
+      if (!first) {
+        EXPECT_TRUE(Trace_step_put_value(trace, step, var("go"), boolean(go)));
+      }
+      first = false;
+    }
+    auto* traces = PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR);
+    TraceMgr_register_trace(traces, trace);
+    std::string label;
+    for (const auto& [x, go] : c.steps) label += "(" + std::to_string(go) + ") " + std::to_string(x) + " ";
+    CompleteTraceExecutor* bdd = TraceMgr_get_complete_trace_executor(traces, "bdd");
+    ASSERT_NE(nullptr, bdd);
+    int steps = -1;
+    bool ran = false;
+    ASSERT_TRUE(m.guarded([&] { ran = CompleteTraceExecutor_execute(bdd, trace, &steps); })) << label << m.err();
+    EXPECT_EQ(c.run, ran) << label << m.out() << m.err();
+    if (c.run) {
+      EXPECT_EQ(Trace_get_length(trace), steps) << label;
+    }
+  }
+}

@@ -2,7 +2,8 @@
 // in every section, define records, frozen traces with loop marks, volatile
 // and shared languages), packed in runs by one packer, read as the plain
 // copies made before packing: every value of every section at every step,
-// the loop marks, and the text of every trace plug-in.
+// the loop marks, and the text of every trace plug-in; and traces made
+// packed from their variables' values.
 #include <random>
 #include <regex>
 #include <string>
@@ -128,6 +129,75 @@ TEST_F(TracePackTest, DrawnTracesReadAsTheirPlainCopiesWhenPacked) {
       // Read, it can be packed again.
       packer.pack(t);
       EXPECT_EQ(dump(t), dump(plain));
+      EXPECT_EQ(err(), "");
+    }
+  }
+}
+
+// A trace made packed from its variables' values (pack_fresh) is the trace
+// made by putting them and packing it: the same records packed, beside
+// traces packed as made, by twin packers fed the same traces; read, the
+// same values and the text of every plug-in.
+TEST_F(TracePackTest, TracesPackedFromTheirValuesAreTheTracesPutAndPacked) {
+  std::mt19937 rng(6271);
+  const int plugins = TraceMgr_get_plugin_size(mgr);
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TracePacker by_values;
+    TracePacker by_records;
+    const bool is_volatile = round % 5 == 0;
+    for (int j = 0; j < 1 + static_cast<int>(rng() % 4); ++j) {
+      // Now and then a trace packed as made first, setting the reference row.
+      if (rng() % 3 == 0) {
+        Trace* t = drawn_trace(rng, is_volatile);
+        Trace* twin = Trace_copy(t, nullptr, is_volatile);
+        by_records.pack(t);
+        by_values.pack(twin);
+        EXPECT_EQ(dump(t), dump(twin));
+        Trace_destroy(t);
+        Trace_destroy(twin);
+      }
+      NodeSeq* symbols = language();
+      Trace* put = Trace_create(st, "fresh", TRACE_TYPE_CNTEXAMPLE, symbols, is_volatile);
+      Trace* fresh = Trace_create(st, "fresh", TRACE_TYPE_CNTEXAMPLE, symbols, is_volatile);
+      NodeSeq_destroy(symbols);
+      const int steps = static_cast<int>(rng() % 4);
+      const auto frozen_count = static_cast<std::size_t>(Trace_section_size(fresh, TRACE_SECTION_FROZEN_VAR));
+      const auto state_count = static_cast<std::size_t>(Trace_section_size(fresh, TRACE_SECTION_STATE_VAR));
+      const std::size_t per_step =
+          state_count + static_cast<std::size_t>(Trace_section_size(fresh, TRACE_SECTION_INPUT_VAR));
+      std::vector<Node*> frozen(frozen_count, nullptr);
+      std::vector<Node*> vars(per_step * static_cast<std::size_t>(steps + 1), nullptr);
+      for (int k = 0; k <= steps; ++k) {
+        TraceStep s = k == 0 ? Trace_first_step(put) : Trace_append_step(put);
+        for (Node* symbol : {f(), x(), n(), i()}) {
+          Node* v = drawn_value(rng, symbol);
+          const TracePlace place = Trace_symbol_place(put, symbol);
+          if (v == nullptr || (symbol == i() && k == 0)) continue;
+          if (symbol == f() && k > 0) continue;
+          ASSERT_TRUE(Trace_step_put_value(put, s, symbol, v));
+          const auto index = static_cast<std::size_t>(place.index);
+          if (place.section == TRACE_SECTION_FROZEN_VAR) {
+            frozen[index] = v;
+          } else {
+            const std::size_t at = static_cast<std::size_t>(k) * per_step + index;
+            vars[place.section == TRACE_SECTION_STATE_VAR ? at : at + state_count] = v;
+          }
+        }
+      }
+      by_records.pack(put);
+      by_values.pack_fresh(fresh, frozen, vars, steps);
+      ASSERT_NE(fresh->packed, nullptr);
+      EXPECT_EQ(fresh->packed->positions, put->packed->positions);
+      EXPECT_EQ(fresh->packed->values, put->packed->values);
+      EXPECT_EQ(fresh->packed->ends, put->packed->ends);
+      EXPECT_EQ(fresh->packed->flags, put->packed->flags);
+      EXPECT_EQ(Trace_get_length(fresh), steps);
+      const int fresh_number = TraceMgr_register_trace(mgr, fresh) + 1;
+      const int put_number = TraceMgr_register_trace(mgr, put) + 1;
+      for (int p = 0; p < plugins; ++p) EXPECT_EQ(shown(p, fresh_number), shown(p, put_number)) << "plug-in " << p;
+      EXPECT_EQ(dump(fresh), dump(put));
+      EXPECT_TRUE(Trace_equals(fresh, put));
       EXPECT_EQ(err(), "");
     }
   }

@@ -14,6 +14,7 @@
 #include "checker/core/trace/plugins/TracePlugin.h"
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/utils/WordNumberMgr.h"
 #include "checker/tests/support/WriteCalls.h"
 #include "checker/tests/trace/TraceTestEnv.h"
 
@@ -379,6 +380,108 @@ TEST_F(TracePluginTest, TheExplainerListsRunsOfSimilarTracesAsItsDescriptionSays
     }
     ASSERT_TRUE(OptsHandler_set_option_value(opt_handler(env), "traces_hiding_prefix", "__"));
   }
+  NodeSeq_destroy(lang);
+}
+
+// The same for a language of many state variables, whose section's lines
+// the explainer writes as runs of the listing it keeps (a state section
+// past some tens of kilobytes): drawn runs of traces of one or two steps,
+// each the one before with a few values changed, now and then most of
+// them (the kept listing is made again then), with changes only and in
+// full, also after the hidden symbols change within a run.
+TEST_F(TracePluginTest, TheExplainerListsRunsOfSimilarTracesOfManyVariablesAsItsDescriptionSays) {
+  std::mt19937 rng(23);
+  SymbLayer* layer = SymbTable_create_layer(st, "wide", SYMB_LAYER_POS_DEFAULT);
+  SymbTable_add_layer_to_class(st, "wide", "Model Class");
+  std::vector<Node*> wide;
+  for (int j = 0; j < 1200; ++j) {
+    const std::string text = (j % 7 == 0 ? "hidden_var_" : "state_var_") + std::to_string(j);
+    wide.push_back(name(text.c_str()));
+    SymbLayer_declare_state_var(layer, wide.back(), SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+  }
+  NodeSeq* lang = language();
+  for (Node* v : wide) NodeSeq_append(lang, v);
+  for (int run = 0; run < 8; ++run) {
+    const int plugin = run % 2;  // 0: changes only
+    const bool defines = run % 4 < 2;
+    const int level = run % 3;
+    const std::size_t steps = 1 + rng() % 2;
+    std::vector<std::vector<Node*>> values(steps, std::vector<Node*>(wide.size(), nullptr));
+    auto draw_value = [&]() -> Node* {
+      if (rng() % 9 == 0) return nullptr;
+      return rng() % 4 == 0 ? T() : F();
+    };
+    for (auto& step : values)
+      for (Node*& v : step) v = draw_value();
+    for (int draw = 0; draw < 12; ++draw) {
+      if (draw > 0) {
+        const int changes = draw % 5 == 4 ? 900 : static_cast<int>(rng() % 12);
+        for (int c = 0; c < changes; ++c) values[rng() % steps][rng() % wide.size()] = draw_value();
+      }
+      if (draw == 6) {
+        ASSERT_TRUE(
+            OptsHandler_set_option_value(opt_handler(env), "traces_hiding_prefix", run % 2 == 0 ? "hidden" : "x"));
+      }
+      Trace* t = Trace_create(st, "wide", TRACE_TYPE_CNTEXAMPLE, lang, false);
+      for (std::size_t k = 0; k < steps; ++k) {
+        TraceStep s = k == 0 ? Trace_first_step(t) : Trace_append_step(t);
+        if (k == 0) Trace_step_put_value(t, s, f(), rng() % 2 == 0 ? T() : F());
+        Trace_step_put_value(t, s, x(), rng() % 2 == 0 ? T() : F());
+        for (std::size_t j = 0; j < wide.size(); ++j)
+          if (values[k][j] != nullptr) Trace_step_put_value(t, s, wide[j], values[k][j]);
+      }
+      TraceMgr_register_trace(mgr, t);
+      const std::string listed = explained(plugin, defines, level);
+      ASSERT_EQ(listed, described_listing(t, plugin, defines, level))
+          << "run " << run << ", draw " << draw << ", plugin " << plugin << (defines ? ", defines" : "") << ", level "
+          << level;
+    }
+    ASSERT_TRUE(OptsHandler_set_option_value(opt_handler(env), "traces_hiding_prefix", "__"));
+  }
+  NodeSeq_destroy(lang);
+}
+
+// A long section of word variables listed again and again while the word
+// format changes between listings: a place holding the value it held in
+// the listing before is written in the format of the listing at hand, not
+// copied from the text kept of the one before (a word's text depends on
+// the format, a truth value's does not).
+TEST_F(TracePluginTest, AWideSectionOfWordsIsListedInTheWordFormatOfEachListing) {
+  std::mt19937 rng(31);
+  SymbLayer* layer = SymbTable_create_layer(st, "words", SYMB_LAYER_POS_DEFAULT);
+  SymbTable_add_layer_to_class(st, "words", "Model Class");
+  auto* numbers = PellumEnv_get<WordNumberMgr>(env, ENV_WORD_NUMBER_MGR);
+  std::vector<Node*> words;
+  for (unsigned v = 0; v < 3; ++v)
+    words.push_back(find(NUMBER_UNSIGNED_WORD, node_from_ptr(WordNumberMgr_integer_to_word_number(numbers, 5 + v, 4))));
+  std::vector<Node*> wide;
+  for (int j = 0; j < 1200; ++j) {
+    wide.push_back(name(("word_var_" + std::to_string(j)).c_str()));
+    SymbLayer_declare_state_var(layer, wide.back(), SymbType_create(env, SYMB_TYPE_UNSIGNED_WORD, num(4)));
+  }
+  NodeSeq* lang = language();
+  for (Node* v : wide) NodeSeq_append(lang, v);
+  std::vector<std::vector<Node*>> values(2, std::vector<Node*>(wide.size()));
+  for (auto& step : values)
+    for (Node*& v : step) v = words[rng() % words.size()];
+  const char* formats[] = {"10", "16", "16", "2", "10", "8", "8", "10"};
+  for (int draw = 0; draw < 16; ++draw) {
+    const int plugin = (draw / 8) % 2;  // 0: changes only
+    const char* format = formats[draw % 8];
+    ASSERT_TRUE(OptsHandler_set_option_value(opt_handler(env), "output_word_format", format));
+    // A few places change from one listing to the next.
+    for (int c = 0; c < 5; ++c) values[rng() % 2][rng() % wide.size()] = words[rng() % words.size()];
+    Trace* t = Trace_create(st, "words", TRACE_TYPE_CNTEXAMPLE, lang, false);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      TraceStep s = k == 0 ? Trace_first_step(t) : Trace_append_step(t);
+      for (std::size_t j = 0; j < wide.size(); ++j) ASSERT_TRUE(Trace_step_put_value(t, s, wide[j], values[k][j]));
+    }
+    TraceMgr_register_trace(mgr, t);
+    const std::string listed = explained(plugin, false, 0);
+    ASSERT_EQ(listed, described_listing(t, plugin, false, 0))
+        << "draw " << draw << ", plugin " << plugin << ", word format " << format;
+  }
+  ASSERT_TRUE(OptsHandler_set_option_value(opt_handler(env), "output_word_format", "10"));
   NodeSeq_destroy(lang);
 }
 

@@ -848,8 +848,6 @@ void add_ltl(Smv2Aig* c, Prop* prop) {
 
 }  // namespace
 
-void BoolSexpFsmRelease::operator()(BoolSexpFsm* fsm) const { BoolSexpFsm_destroy(fsm); }
-
 Smv2Aig* Smv2Aig_create(BddEnc* enc, BoolSexpFsm* fsm) {
   auto* c = new Smv2Aig();
   c->env = enc->environment();

@@ -29,6 +29,7 @@
 #pragma once
 
 #include "checker/core/cinit/EnvFwd.h"
+#include "checker/core/fsm/sexp/SexpFsm.h"
 
 #include <cstdio>
 #include <memory>
@@ -41,23 +42,18 @@ struct aiger;
 struct Node;
 class BddEnc;
 class BoolEnc;
-class BoolSexpFsm;
 class SymbTable;
 class SymbLayer;
 class Prop;
 class FlatHierarchy;
 class Aig2Smv;
 
-struct BoolSexpFsmRelease {
-  void operator()(BoolSexpFsm* fsm) const;
-};
-
 class Smv2Aig {
  public:
   PellumEnv* env = nullptr;
   BoolSexpFsm* model = nullptr;  // the caller's boolean model
   // Own copy of the boolean model, taken when its sections are first read.
-  std::unique_ptr<BoolSexpFsm, BoolSexpFsmRelease> fsm;
+  BoolSexpFsmOwner fsm;
   BddEnc* enc = nullptr;
   SymbTable* st = nullptr;
   aiger* circuit = nullptr;

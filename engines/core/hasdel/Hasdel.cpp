@@ -379,9 +379,8 @@ bool check_pattern(PellumEnv* env, Pattern kind, Node* p, Node* q, Node* bound, 
     const std::unique_ptr<FlatHierarchy, void (*)(FlatHierarchy*)> hierarchy(FlatHierarchy_create(st),
                                                                              FlatHierarchy_destroy);
     for (Node* v : vars) FlatHierarchy_add_var(hierarchy.get(), v);
-    const std::unique_ptr<SexpFsm, void (*)(SexpFsm*)> pattern(
-        SexpFsm_create(hierarchy.get(), FlatHierarchy_get_vars(hierarchy.get())), SexpFsm_destroy);
-    const std::unique_ptr<SexpFsm, void (*)(SexpFsm*)> product(SexpFsm_copy(model), SexpFsm_destroy);
+    const SexpFsmOwner pattern(SexpFsm_create(hierarchy.get(), FlatHierarchy_get_vars(hierarchy.get())));
+    const SexpFsmOwner product(SexpFsm_copy(model));
     SexpFsm_apply_synchronous_product(product.get(), pattern.get());
     Prop_set_scalar_sexp_fsm(prop.get(), product.get());
     HasdelOptions live = *opts;

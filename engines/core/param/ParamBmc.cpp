@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -58,6 +59,16 @@ void say(PellumEnv* env, const char* text) {
 }
 
 bool quiet(PellumEnv* env) { return !opt_verbose_level_above(env, 0); }
+
+// The mark of one more violation found, the n-th: the marks of a search
+// that finds thousands go out a hundred at a time.
+void mark_found(PellumEnv* env, std::size_t n) {
+  if (n % 100 == 0) {
+    say(env, "+");
+  } else {
+    StreamMgr_print_output(streams_of(env), "+");
+  }
+}
 
 std::vector<Node*> items_of(Olist* params) {
   std::vector<Node*> v;
@@ -387,6 +398,14 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   Node* bad = QsolBmc_without_set_values(nm, ExprMgr_not(em, Prop_get_flattened_expr(prop, st)));
   for (Node* b : *blocking) QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, b, 0));
   qsol_env solver = QsolEnc_get_qsol_env(u.enc);
+  // Each search after the first goes on from the assignment of the one
+  // before, which the block of the set found undoes only from the level of
+  // its latest parameter on.
+  qsol_set_keep_search_trail(solver, 1);
+  // The conflict of a block goes back below the level of the set's latest
+  // parameter only: the parameters decided between the level the learnt
+  // clause asserts at and that one are not decided again.
+  qsol_set_chronological_backtracking(solver, 1);
   std::vector<qsol_term> terms, off;  // each parameter, and it FALSE
   bool preferred = qsol_clear_preferred_for_branching(solver) == 0;
   for (Node* p : ps) {
@@ -427,18 +446,49 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   // Every set found, and per set whether a set found later lies inside it
   // (it is then not minimal).
   SetFamily sets(n);
+  // The order of the parameters' decisions. What is found does not depend
+  // on it: with the parameters decided first, FALSE first, each set found
+  // is a minimal violation of its bound that holds no blocked set, and the
+  // search of a bound ends when every such violation is found. The work
+  // does: after a set is blocked the search decides again every parameter
+  // after the level it goes back to, those that come after the set's
+  // latest parameter for nothing. The parameters seldom in a set go first
+  // (by the number of sets found holding each, the earlier order breaking
+  // ties), sorted again from 32 sets found on each time their number grows
+  // by a twentieth (each sorting starts the search again from the first
+  // parameter, which costs one model's decisions).
+  std::vector<std::size_t> order(n);
+  for (std::size_t j = 0; j < n; ++j) order[j] = j;
+  std::size_t next_order = 32;
+  auto prefer_seldom_first = [&] {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return sets.holders(a) < sets.holders(b); });
+    bool ok = qsol_clear_preferred_for_branching(solver) == 0;
+    for (std::size_t j : order) {
+      ok = ok && qsol_add_preferred_for_branching(solver, terms[j]) == 0 &&
+           qsol_set_branching_polarity(solver, terms[j], 0) == 0;
+    }
+    if (!ok) {
+      ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
+                              __FILE__, __LINE__, __func__);
+    }
+  };
   // Whether each model is shown minimal by drop queries (below). The search
   // decides the parameters first, FALSE first, and then finds minimal
   // violations by itself; the queries are taken up only once a violation
   // of a bound turns out to hold a later one of the same bound.
   bool verify = false;
   // The conjunction of the parameters of set s.
+  // Each made once, on first use.
+  std::vector<Node*> assignments;
   auto assignment_of = [&](std::size_t s) {
-    Node* assignment = ExprMgr_true(em);
-    for (std::size_t j = 0; j < n; ++j) {
-      if (sets.holds(s, j)) assignment = ExprMgr_and(em, assignment, ps[j]);
+    if (assignments.size() <= s) assignments.resize(sets.size(), nullptr);
+    if (assignments[s] == nullptr) {
+      Node* assignment = ExprMgr_true(em);
+      sets.for_each_member(s, [&](std::size_t j) { assignment = ExprMgr_and(em, assignment, ps[j]); });
+      assignments[s] = assignment;
     }
-    return assignment;
+    return assignments[s];
   };
   // The region of the sets found so far, each in it minimal.
   auto region_found = [&] {
@@ -457,6 +507,15 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   int closure_tries = blocking->empty() ? 2 : 0;
   std::vector<qsol_term> assumptions;
   unsigned labels = 0;
+  // The block of a set of one parameter is its parameter FALSE, a unit,
+  // which the solver would take through its preprocessing (the search then
+  // starting again from the first parameter): it goes in as a clause with
+  // the negation of this guard, which every search assumes.
+  const qsol_term guard = fresh_bool_constant(solver, &labels);
+  if (QSOL_ERROR_TERM(guard)) {
+    ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
+                            __FILE__, __LINE__, __func__);
+  }
   bool all_blocked = false;
   for (int k = std::max(start, 0); k <= bound && !all_blocked; ++k) {
     u.extend_to(k);
@@ -464,11 +523,12 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
     QsolEnc_assert_expr(u.enc, QsolBmc_expr_at_time(em, bad, k));
     const std::size_t first_of_bound = sets.size();
     std::vector<qsol_term> blocks;
-    // Searched under no assumption: a plain search would first derive the
-    // symmetry-breaking constraints anew for every blocking clause added,
-    // work that a search over the parameters' truth values cannot use.
-    std::vector<qsol_term> none;
-    while (QsolEnc_solve_under(u.enc, none) == QSOL_SAT) {
+    // Searched under the guard alone: a plain search would first derive
+    // the symmetry-breaking constraints anew for every blocking clause
+    // added, work that a search over the parameters' truth values cannot
+    // use.
+    std::vector<qsol_term> guarded{guard};
+    while (QsolEnc_solve_under(u.enc, guarded) == QSOL_SAT) {
       read_model();
       // Drop parameters: a violation at this bound with every parameter
       // outside the configuration FALSE and at least one of its own FALSE
@@ -478,7 +538,7 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
       qsol_term kept = qsol_make_false(solver);
       bool labelled = false;
       while (verify) {
-        assumptions.clear();
+        assumptions.assign(1, guard);
         qsol_term dropped = qsol_make_false(solver);
         bool any = false;
         for (std::size_t q = 0; q < n; ++q) {
@@ -506,18 +566,25 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
         read_model();
         qsol_assert_formula(solver, qsol_make_not(solver, label));
       }
-      if (quiet(env)) say(env, "+");
+      if (quiet(env)) mark_found(env, sets.size() + 1);
       verify = sets.add(on, first_of_bound) || verify;
+      if (sets.size() == next_order) {
+        next_order += next_order / 20 + 1;
+        prefer_seldom_first();
+      }
       // The block, made of the solver's terms: one of the parameters FALSE.
       // Without a label it goes in as a clause, which a clause of two or
       // more parameters takes past the solver's preprocessing.
       qsol_term block = qsol_make_false(solver);
       all_blocked = true;
+      std::size_t members = 0;
       for (std::size_t j = 0; j < n; ++j) {
         if (!on[j]) continue;
         block = all_blocked ? off[j] : qsol_make_or(solver, block, off[j]);
         all_blocked = false;
+        ++members;
       }
+      if (members == 1) block = qsol_make_or(solver, qsol_make_not(solver, guard), block);
       if (QSOL_ERROR_TERM(block) || qsol_assert_formula(solver, labelled ? kept : block) != 0) {
         ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
                                 __FILE__, __LINE__, __func__);
@@ -529,7 +596,12 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
     QsolEnc_pop_backtrack_point(u.enc);
     if (!blocks.empty() && closure_tries > 0 && !all_blocked) {
       --closure_tries;
-      if (param_region_inductive(env, region_found(), prop, params)) {
+      // The step, which finds no violation outside the region when it
+      // holds, is asked with the parameters decided the other way round:
+      // those most often in a set first (each FALSE rules out most).
+      std::vector<Node*> decide_first;
+      for (auto j = order.rbegin(); j != order.rend(); ++j) decide_first.push_back(ps[*j]);
+      if (param_region_inductive(env, region_found(), prop, params, &decide_first)) {
         *closed = true;
         // The progress line as the sweep of the deeper bounds, each finding
         // nothing, would have left it.
@@ -892,27 +964,24 @@ std::vector<Node*> operands_of(Node* n, int op, int unit) {
   return operands;
 }
 
-// The complement of a region that is a disjunction of conjunctions of
-// parameters, as a conjunction of clauses of negated parameters; null for a
-// region of any other shape.
-Node* region_complement_clauses(PellumEnv* env, Node* region, const std::vector<Node*>& ps) {
-  ExprMgr* em = exprs_of(env);
+// The conjunctions of a region that is a disjunction of conjunctions of
+// parameters, each as the parameters it holds (none for TRUE); nothing for
+// a region of any other shape.
+std::optional<std::vector<std::vector<Node*>>> region_conjunctions(Node* region, const std::vector<Node*>& ps) {
   const std::unordered_set<Node*> is_param(ps.begin(), ps.end());
-  Node* clauses = ExprMgr_true(em);
+  std::vector<std::vector<Node*>> conjunctions;
   for (Node* d : operands_of(region, OR, FALSEEXP)) {
-    Node* clause = ExprMgr_false(em);
-    for (Node* c : operands_of(d, AND, TRUEEXP)) {
-      if (is_param.count(c) == 0) return nullptr;
-      clause = ExprMgr_or(em, clause, ExprMgr_not(em, c));
-    }
-    clauses = ExprMgr_and(em, clauses, clause);
+    conjunctions.push_back(operands_of(d, AND, TRUEEXP));
+    for (Node* c : conjunctions.back())
+      if (is_param.count(c) == 0) return std::nullopt;
   }
-  return clauses;
+  return conjunctions;
 }
 
 }  // namespace
 
-bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* params) {
+bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* params,
+                            const std::vector<Node*>* decide_first) {
   if (Prop_get_type(prop) != Prop_Invar) return false;
   ExprMgr* em = exprs_of(env);
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
@@ -930,13 +999,42 @@ bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* par
   // one step on, and outside the region is one clause per configuration
   // when the region is a disjunction of conjunctions of parameters.
   Node* property = QsolBmc_without_set_values(nm, Prop_get_flattened_expr(prop, st));
-  Node* outside = region_complement_clauses(env, region, ps);
-  if (outside != nullptr) {
-    QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, outside, 0));
+  const std::optional<std::vector<std::vector<Node*>>> conjunctions = region_conjunctions(region, ps);
+  if (conjunctions) {
+    // Outside the region: per conjunction the clause of its parameters
+    // FALSE, made of the solver's terms (each parameter's made once).
+    qsol_env solver = QsolEnc_get_qsol_env(enc);
+    std::unordered_map<Node*, qsol_term> off;
+    for (const std::vector<Node*>& c : *conjunctions) {
+      qsol_term clause = qsol_make_false(solver);
+      for (std::size_t i = 0; i < c.size(); ++i) {
+        auto it = off.find(c[i]);
+        if (it == off.end()) {
+          const qsol_term t = QsolEnc_expr_to_term(enc, QsolBmc_expr_at_time(em, c[i], 0));
+          it = off.emplace(c[i], QSOL_ERROR_TERM(t) ? t : qsol_make_not(solver, t)).first;
+        }
+        clause = i == 0 ? it->second : qsol_make_or(solver, clause, it->second);
+      }
+      if (QSOL_ERROR_TERM(clause) || qsol_assert_formula(solver, clause) != 0) {
+        ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
+                                __FILE__, __LINE__, __func__);
+      }
+    }
     QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, property, 0));
     QsolEnc_assert_expr(
         enc, QsolBmc_expr_at_time(em, QsolBmc_without_set_values(nm, Qsol_fsm_transition_frame(env, fsm)), 0));
     QsolEnc_assert_expr(enc, QsolBmc_expr_at_time(em, ExprMgr_not(em, property), 1));
+    if (decide_first != nullptr) {
+      qsol_env solver = QsolEnc_get_qsol_env(enc);
+      bool ok = true;
+      for (Node* p : *decide_first) {
+        const qsol_term term = QsolEnc_expr_to_term(enc, QsolBmc_expr_at_time(em, p, 0));
+        ok = ok && !QSOL_ERROR_TERM(term) && qsol_add_preferred_for_branching(solver, term) == 0 &&
+             qsol_set_branching_polarity(solver, term, 0) == 0;
+      }
+      // Without the order the search decides as it likes.
+      if (!ok) qsol_clear_preferred_for_branching(solver);
+    }
     return QsolEnc_solve(enc) == QSOL_UNSAT;
   }
   Node* check = QsolBmc_without_set_values(nm, ExprMgr_or(em, region, Prop_get_flattened_expr(prop, st)));
@@ -997,10 +1095,14 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
   const std::vector<Node*> ps = items_of(params);
   const int n = static_cast<int>(ps.size());
   const int levels = max_level > 0 ? max_level : n;
-  const std::vector<Node*> outputs = param_sort_network(env, ps);
+  // The network is made on first use: a minimal sweep takes every layer at
+  // once without it.
+  std::vector<Node*> outputs;
   auto at_least = [&](int j) {  // at least j parameters true
     if (j <= 0) return ExprMgr_true(em);
-    return j <= n ? outputs[static_cast<std::size_t>(j - 1)] : ExprMgr_false(em);
+    if (j > n) return ExprMgr_false(em);
+    if (outputs.empty()) outputs = param_sort_network(env, ps);
+    return outputs[static_cast<std::size_t>(j - 1)];
   };
   Node* region = ExprMgr_false(em);
   std::vector<Node*> blocking;
@@ -1041,12 +1143,14 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
     }
     if (i > levels) break;
     last_phase = phase;
-    Node* restriction = nullptr;
+    // The layer's restriction, made where a search takes it.
+    auto restriction_of = [&, layer = i, restricted = phase]() -> Node* {
+      if (restricted == 0) return ExprMgr_not(em, at_least(layer + 1));
+      return restricted == 1 ? at_least(layer + 1) : nullptr;
+    };
     if (phase == 0) {
-      restriction = ExprMgr_not(em, at_least(i + 1));
       std::snprintf(text, sizeof text, "(%d)", i);
     } else if (phase == 1) {
-      restriction = at_least(i + 1);
       std::snprintf(text, sizeof text, "(>%d)", i);
     } else {
       std::snprintf(text, sizeof text, "(any)");
@@ -1072,6 +1176,7 @@ Node* param_compute_region_bmc_int(PellumEnv* env, Prop* prop, Olist* params, in
         }
       }
       if (found == nullptr) {
+        Node* restriction = restriction_of();
         if (restriction != nullptr && ExprMgr_is_false(em, restriction)) {
           found = ExprMgr_false(em);  // no assignment lies in it
         } else if (ltl) {

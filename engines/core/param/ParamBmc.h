@@ -108,8 +108,12 @@ void param_region_ic3_closure(PellumEnv* env, Node* region, Prop* prop, Olist* p
 // Whether the invariant "region | property" holds one step after every
 // state where it holds (parameters frozen, held at step 0 of the encoding;
 // false otherwise, and for other properties). With no violation outside
-// the region at bound 0 that proves it.
-bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* params);
+// the region at bound 0 that proves it. With decide_first (parameters of
+// params, or null) the search decides those parameters first, FALSE first,
+// in that order: the answer is the same, the work of a region made of
+// sets smaller with the parameters most often in a set first.
+bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* params,
+                            const std::vector<Node*>* decide_first = nullptr);
 // Every occurrence of a parameter negated (a negated one becomes the
 // parameter again).
 Node* param_negate_params(PellumEnv* env, Node* e, Olist* params);

@@ -12,6 +12,7 @@
 // its members only.
 #pragma once
 
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,17 @@ class SetFamily {
   bool superseded(std::size_t set) const { return superseded_[set]; }
   // Whether no set lies in another one (nor equals another).
   bool antichain() const { return superseded_count_ == 0 && !holds_earlier_; }
+  // The number of sets holding index i.
+  std::size_t holders(std::size_t i) const { return holders_[i].size(); }
+  // f(i) for each index i that `set` holds, in increasing order.
+  template <class F>
+  void for_each_member(std::size_t set, F f) const {
+    for (std::size_t w = 0; w < words_; ++w) {
+      for (std::uint64_t bits = bits_[set * words_ + w]; bits != 0; bits &= bits - 1) {
+        f(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+      }
+    }
+  }
   // Whether `set` holds index i.
   bool holds(std::size_t set, std::size_t i) const {
     return (bits_[set * words_ + i / 64] >> (i % 64) & std::uint64_t{1}) != 0;

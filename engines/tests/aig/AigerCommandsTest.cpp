@@ -60,15 +60,6 @@ int decide_file(const std::string& path) {
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
-struct SexpFsmDestroy {
-  void operator()(SexpFsm* f) const { SexpFsm_destroy(f); }
-};
-struct BoolSexpFsmDestroy {
-  void operator()(BoolSexpFsm* f) const { BoolSexpFsm_destroy(f); }
-};
-using SexpFsmOwner = std::unique_ptr<SexpFsm, SexpFsmDestroy>;
-using BoolSexpFsmOwner = std::unique_ptr<BoolSexpFsm, BoolSexpFsmDestroy>;
-
 // Turns the inlining option the other way for the scope, and back after.
 class FlippedInlining {
  public:

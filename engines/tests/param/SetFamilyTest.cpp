@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -51,10 +52,19 @@ TEST(SetFamily, SupersededSetsAndStrictHoldersAgreeWithBruteForce) {
       for (std::size_t s = t + 1; s < sets.size(); ++s) held = held || inside(sets[s], sets[t]);
       EXPECT_EQ(held, family.superseded(t)) << "round " << round << " set " << t;
       for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(sets[t][i], family.holds(t, i));
+      std::vector<std::size_t> members, listed;
+      for (std::size_t i = 0; i < n; ++i)
+        if (sets[t][i]) members.push_back(i);
+      family.for_each_member(t, [&](std::size_t i) { listed.push_back(i); });
+      EXPECT_EQ(members, listed) << "round " << round << " set " << t;
       for (std::size_t s = 0; s < t; ++s)
         antichain = antichain && !inside(sets[s], sets[t]) && !inside(sets[t], sets[s]);
     }
     EXPECT_EQ(antichain, family.antichain()) << "round " << round;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto holding = std::count_if(sets.begin(), sets.end(), [i](const Members& m) { return m[i]; });
+      EXPECT_EQ(static_cast<std::size_t>(holding), family.holders(i)) << "round " << round << " index " << i;
+    }
   }
 }
 

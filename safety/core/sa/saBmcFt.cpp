@@ -218,7 +218,7 @@ Trace* counterexample(const Search& s, SatSolver* solver, int k) {
                      ? Trace_create(st, "BMC Counterexample", TRACE_TYPE_CNTEXAMPLE, s.trace_symbols, false)
                      : Trace_create_like(st, s.trace_language, "BMC Counterexample", TRACE_TYPE_CNTEXAMPLE);
   s.trace_language = Trace_language(trace);
-  s.reader.fill(SatSolver_get_model_literals(solver), k, trace, 0);
+  s.reader.fill(solver, k, trace, 0);
   TraceMgr_register_trace(traces, trace);
   if (get_counter_examples(env)) TraceMgr_execute_plugin(traces, nullptr, TraceMgr_get_default_plugin(traces), -1);
   Prop_set_trace(search, Trace_get_id(trace));
@@ -679,7 +679,9 @@ class SimplePathCheck {
     while (static_cast<int>(distinct_.size()) < k) {
       const int j = static_cast<int>(distinct_.size()) + 1;
       distinct_.push_back(SatIncSolver_create_group(solver));
-      Bmc_Utils_assert_in_group(solver, distinct_.back(), Bmc_Model_states_differ(s_.enc, state_vars_, 0, j), s_.enc);
+      be_ptr differs = Bmc_Model_states_differ(s_.enc, state_vars_, 0, j);
+      if (j == 1 && first_step_stays(differs)) differs = Be_false(s_.mgr);
+      Bmc_Utils_assert_in_group(solver, distinct_.back(), differs, s_.enc);
     }
     if (avoid_event) {
       be_ptr event = Bmc_Conv_BexprToBe(s_.enc, s_.run.event_condition());
@@ -703,6 +705,22 @@ class SimplePathCheck {
   struct ListFree {
     void operator()(Olist* list) const { Olist_destroy(list); }
   };
+
+  // Whether no transition from an initial state changes the state: the
+  // distinctness of states 0 and 1 falls to FALSE once the equalities of
+  // the initial states and of the first transition are substituted into it
+  // (as where failures are frozen and their history bits start at their
+  // values and keep them). The solver would refute the change of each
+  // state bit on its own, some two conflicts a bit; the substitution walks
+  // the first step once. Later steps are left to the solver: the walk
+  // would cover the whole unrolling each time.
+  bool first_step_stays(be_ptr differs) const {
+    BeMgr* mgr = s_.mgr;
+    const be_ptr first =
+        Be_and(mgr, Bmc_Model_GetInitAtTime0(s_.fsm), Be_and(mgr, Bmc_Model_GetUnrolling(s_.fsm, 0, 1), differs));
+    return Be_is_false(mgr, Bmc_Utils_apply_inlining(mgr, first));
+  }
+
   const Search& s_;
   SideSolver solver_;
   std::vector<be_ptr> state_vars_;

@@ -339,10 +339,24 @@ bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
     var_places_.clear();
     for (Node* v : vars) var_places_.push_back(Trace_symbol_place(trace, v));
   }
+  // Read off the step's arrays of the variables' sections (each asked for
+  // once), where every place is in one of them.
+  Node** arrays[TRACE_SECTION_INPUT_VAR + 1] = {nullptr, nullptr, nullptr, nullptr};
+  bool by_arrays = step != nullptr;
   for (const TracePlace& place : var_places_) {
-    values.push_back(step != nullptr && place.section != TRACE_SECTION_INVALID
-                         ? Trace_step_get_value_at(trace, step, place)
-                         : nullptr);
+    if (!by_arrays) break;
+    if (place.section == TRACE_SECTION_INVALID) continue;
+    by_arrays = place.section >= TRACE_SECTION_FROZEN_VAR && place.section <= TRACE_SECTION_INPUT_VAR;
+    if (by_arrays && arrays[place.section] == nullptr)
+      arrays[place.section] = Trace_step_var_values(trace, step, place.section);
+    by_arrays = by_arrays && arrays[place.section] != nullptr;
+  }
+  for (const TracePlace& place : var_places_) {
+    if (step == nullptr || place.section == TRACE_SECTION_INVALID) {
+      values.push_back(nullptr);
+    } else {
+      values.push_back(by_arrays ? arrays[place.section][place.index] : Trace_step_get_value_at(trace, step, place));
+    }
   }
   return take_failure_values(values);
 }

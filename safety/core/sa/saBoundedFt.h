@@ -103,6 +103,8 @@ class SaBoundedFt {
   // Packs a registered trace of the run that the engine has read and
   // printed (one whose cut set came through take_failure_values).
   void pack_trace(Trace* trace) { packer_.pack(trace); }
+  // The packer of the run's traces, for an engine that makes them packed.
+  TracePacker* packer() { return &packer_; }
   // The same from the failure variables' values, in their order (null for
   // a variable with no value).
   bool take_failure_values(const std::vector<Node*>& values);

@@ -7,24 +7,25 @@
 #include <utility>
 
 bool SaIdTable::find(std::uint64_t key, std::uint32_t* value) const {
-  if (keys_.empty()) return false;
-  for (std::size_t i = slot(key);; i = (i + 1) & (keys_.size() - 1)) {
-    if (keys_[i] == key) {
-      *value = values_[i];
+  if (slots_.empty()) return false;
+  for (std::size_t i = slot(key);; i = (i + 1) & (slots_.size() - 1)) {
+    const Slot& s = slots_[i];
+    if (s.key == key) {
+      *value = s.value;
       return true;
     }
-    if (keys_[i] == 0) return false;
+    if (s.key == 0) return false;
   }
 }
 
 std::pair<std::uint32_t, bool> SaIdTable::emplace(std::uint64_t key, std::uint32_t value) {
   assert(key != 0 && "SaIdTable: zero marks a free slot");
-  if (2 * (count_ + 1) > keys_.size()) grow();
-  for (std::size_t i = slot(key);; i = (i + 1) & (keys_.size() - 1)) {
-    if (keys_[i] == key) return {values_[i], false};
-    if (keys_[i] == 0) {
-      keys_[i] = key;
-      values_[i] = value;
+  if (2 * (count_ + 1) > slots_.size()) grow();
+  for (std::size_t i = slot(key);; i = (i + 1) & (slots_.size() - 1)) {
+    Slot& s = slots_[i];
+    if (s.key == key) return {s.value, false};
+    if (s.key == 0) {
+      s = Slot{key, value};
       ++count_;
       return {value, true};
     }
@@ -32,16 +33,13 @@ std::pair<std::uint32_t, bool> SaIdTable::emplace(std::uint64_t key, std::uint32
 }
 
 void SaIdTable::grow() {
-  std::vector<std::uint64_t> keys(std::max<std::size_t>(16, 2 * keys_.size()), 0);
-  std::vector<std::uint32_t> values(keys.size(), 0);
-  keys.swap(keys_);
-  values.swap(values_);
-  for (std::size_t j = 0; j < keys.size(); ++j) {
-    if (keys[j] == 0) continue;
-    std::size_t i = slot(keys[j]);
-    while (keys_[i] != 0) i = (i + 1) & (keys_.size() - 1);
-    keys_[i] = keys[j];
-    values_[i] = values[j];
+  std::vector<Slot> old(std::max<std::size_t>(16, 2 * slots_.size()), Slot{0, 0});
+  old.swap(slots_);
+  for (const Slot& s : old) {
+    if (s.key == 0) continue;
+    std::size_t i = slot(s.key);
+    while (slots_[i].key != 0) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = s;
   }
 }
 

@@ -14,7 +14,8 @@
 // An exact map of non-zero 64-bit keys to 32-bit ids by open addressing
 // (linear probing, at most half full): the families' unique tables and
 // memos, where a map of allocated nodes spends most of its time in the
-// allocator.
+// allocator. A key and its id share a slot, so that a probe reads one
+// cache line.
 class SaIdTable {
  public:
   // The id of key into *value; false when key is absent.
@@ -23,14 +24,17 @@ class SaIdTable {
   std::pair<std::uint32_t, bool> emplace(std::uint64_t key, std::uint32_t value);
 
  private:
+  struct Slot {
+    std::uint64_t key;  // 0: a free slot
+    std::uint32_t value;
+  };
   std::size_t slot(std::uint64_t key) const {
     std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h ^ (h >> 32)) & (keys_.size() - 1);
+    return static_cast<std::size_t>(h ^ (h >> 32)) & (slots_.size() - 1);
   }
   void grow();
 
-  std::vector<std::uint64_t> keys_;  // 0: a free slot
-  std::vector<std::uint32_t> values_;
+  std::vector<Slot> slots_;
   std::size_t count_ = 0;
 };
 

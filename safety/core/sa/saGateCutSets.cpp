@@ -6,6 +6,7 @@
 #include <functional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "dd/dd.h"
 
@@ -114,20 +115,18 @@ class CutSetRoad {
 BddHandle family_diagram_of(DDMgr* dd, const SaCutFamilies& families, SaCutFamilies::Id z,
                             const std::vector<unsigned>& bits) {
   dd::Manager& m = *DDMgr_get_dd_manager(dd);
-  struct KeyHash {
-    std::size_t operator()(const std::pair<SaCutFamilies::Id, std::size_t>& k) const {
-      return std::hash<std::uint64_t>()((static_cast<std::uint64_t>(k.first) << 20) ^ k.second);
-    }
-  };
-  std::unordered_map<std::pair<SaCutFamilies::Id, std::size_t>, BddHandle, KeyHash> made;
+  // (family, position) -> the diagram made, by its number in `made`.
+  SaIdTable made_at;
+  std::vector<BddHandle> made;
   auto build = [&](auto& self, SaCutFamilies::Id f, std::size_t i) -> Ref {
     if (f == SaCutFamilies::kEmpty) return m.logic_zero();
     if (i == bits.size()) {
       assert(f == SaCutFamilies::kBase && "family_diagram: every level is a failure bit's");
       return m.one();
     }
-    const auto key = std::make_pair(f, i);
-    if (auto it = made.find(key); it != made.end()) return it->second.get();
+    // f is no empty family: the key is not zero.
+    const std::uint64_t key = (static_cast<std::uint64_t>(f) << 32) | static_cast<std::uint64_t>(i);
+    if (std::uint32_t at = 0; made_at.find(key, &at)) return made[at].get();
     const unsigned bit = bits[i];
     Ref r;
     if (f == SaCutFamilies::kBase || families.level(f) > m.perm(bit)) {
@@ -138,7 +137,8 @@ BddHandle family_diagram_of(DDMgr* dd, const SaCutFamilies& families, SaCutFamil
       const Ref e = self(self, families.lo(f), i + 1);
       r = m.unique(bit, t, e);
     }
-    made.emplace(key, BddHandle(dd, m.ref_copy(r)));
+    made_at.emplace(key, static_cast<std::uint32_t>(made.size()));
+    made.emplace_back(dd, m.ref_copy(r));
     return r;
   };
   dd::Manager::NoReorder hold(m);

@@ -19,6 +19,7 @@
 #include "checker/core/prop/Prop.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
+#include "checker/core/trace/TracePack.h"
 #include "checker/core/trace/TracePkg.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
@@ -74,8 +75,9 @@ void counterexample(SaBoundedFt& run, Trace* trace, int b) {
 class BoundSearch {
  public:
   BoundSearch(QsolEnc* enc, ExprMgr* em, SexpFsm* fsm, NodeSeq* vars, const std::vector<bool>& nominal_true,
-              Node* event, int b, bool minimise)
-      : enc_(enc),
+              Node* event, int b, bool minimise, TracePacker* packer)
+      : packer_(packer),
+        enc_(enc),
         em_(em),
         symbols_(SexpFsm_get_symbols_list(fsm)),
         reader_(enc),
@@ -141,15 +143,31 @@ class BoundSearch {
     found_clause_.reset();
     qsol_env env = QsolEnc_get_qsol_env(enc_);
     for (;;) {
-      reader_.read(symbols_, b_);
+      // The symbols stay as they are for the bound's searches: the list is
+      // compared with the reader's language at the first read only.
+      if (read_once_) {
+        reader_.read_same(b_);
+      } else {
+        reader_.read(symbols_, b_);
+        read_once_ = true;
+      }
       reader_.truths_read(vars_, terms_, b_, &truths_);
-      std::vector<qsol_term> off;
-      std::vector<qsol_term> some_off;
+      std::vector<qsol_term>& off = off_;
+      std::vector<qsol_term>& some_off = some_off_;
+      off.clear();
+      some_off.clear();
       values->clear();
+      // The failures off are asked for by a verifying round only; a term
+      // of theirs made already is not asked for otherwise (one still to be
+      // made is, as before).
       for (std::size_t i = 0; i < vars_.size(); ++i) {
         const bool value = value_at_b(i);
         values->push_back(value ? ExprMgr_true(em_) : ExprMgr_false(em_));
-        (value != nominal_true_[i] ? some_off : off).push_back(off_at_b(i));
+        if (value != nominal_true_[i]) {
+          some_off.push_back(off_at_b(i));
+        } else if (verify || !off_made(i)) {
+          off.push_back(off_at_b(i));
+        }
       }
       if (!minimise || some_off.empty()) return trace();
       if (!verify) {
@@ -183,8 +201,9 @@ class BoundSearch {
     return true;
   }
 
-  // The counterexample (not registered) of the model read last.
-  Trace* trace() { return reader_.trace_of_read(TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample"); }
+  // The counterexample (not registered) of the model read last, packed by
+  // the run's packer.
+  Trace* trace() { return reader_.packed_trace_of_read(TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample", packer_); }
 
  private:
   qsol_term fresh_selector() {
@@ -223,19 +242,28 @@ class BoundSearch {
     if (QSOL_ERROR_TERM(offs_[i])) offs_[i] = qsol_make_not(QsolEnc_get_qsol_env(enc_), terms_[i]);
     return offs_[i];
   }
+  // Whether off_at_b(i) gives a term made already (and makes none).
+  bool off_made(std::size_t i) const {
+    if (QSOL_ERROR_TERM(terms_[i])) return false;
+    return nominal_true_[i] || (i < offs_.size() && !QSOL_ERROR_TERM(offs_[i]));
+  }
   bool solve(std::vector<qsol_term> assumptions) {
     assumptions.push_back(selector_);
     return QsolEnc_solve_under(enc_, assumptions) == QSOL_SAT;
   }
 
+  TracePacker* packer_;
   QsolEnc* enc_;
   ExprMgr* em_;
   NodeSeq* symbols_;        // the language of the paths' traces
   QsolTraceReader reader_;  // the paths' values and traces
+  bool read_once_ = false;  // reader_ has read over symbols_
   const std::vector<bool>& nominal_true_;  // per failure variable
   std::vector<Node*> vars_;
   std::vector<qsol_term> terms_;  // the failure variables at b
   std::vector<qsol_term> offs_;   // their negations (null: not made yet)
+  std::vector<qsol_term> off_;    // scratch of take: the failures off, then on
+  std::vector<qsol_term> some_off_;
   std::vector<int> truths_;       // their truths read off the last model (-1: none)
   int b_;
   qsol_term selector_;
@@ -301,7 +329,7 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
       }
     };
     block_new();
-    BoundSearch search(enc, em, fsm, run.failure_vars(), nominal_true, run.tle(), b, minimise);
+    BoundSearch search(enc, em, fsm, run.failure_vars(), nominal_true, run.tle(), b, minimise, run.packer());
     for (;;) {
       Prop_set_status(run.search(), Prop_Unchecked);
       if (opt_verbose_level_above(env, 0)) {

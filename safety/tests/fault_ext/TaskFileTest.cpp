@@ -94,6 +94,20 @@ TEST_F(TaskFileTest, TresselFileIsReadAndLookedUp) {
   EXPECT_EQ(1, Tressel_get_number_from_history(task, str("_hist_var_1_a")));
   EXPECT_EQ(2, Tressel_get_number_from_history(task, str("h_b")));
   EXPECT_EQ(3, Tressel_get_number_from_history(task, str("h_c")));
+  // A variable added after the numbers were asked for moves those after
+  // it: a's second entry comes before h_b's.
+  TresselTask_add_history_var(task, a, "TRUE", str("_hist_var_2_a"));
+  EXPECT_EQ(1, Tressel_get_number_from_history(task, str("_hist_var_1_a")));
+  EXPECT_EQ(2, Tressel_get_number_from_history(task, str("_hist_var_2_a")));
+  EXPECT_EQ(3, Tressel_get_number_from_history(task, str("h_b")));
+  EXPECT_EQ(4, Tressel_get_number_from_history(task, str("h_c")));
+  // A variable of no fault mode, or registered to one whose entries do not
+  // hold it, has no number.
+  EXPECT_EXIT(Tressel_get_number_from_history(task, str("h_none")), ::testing::ExitedWithCode(4),
+              "reached invalid code");
+  TresselTask_register_var(task, str("h_stray"), str("c"));
+  EXPECT_EXIT(Tressel_get_number_from_history(task, str("h_stray")), ::testing::ExitedWithCode(4),
+              "reached invalid code");
   EXPECT_STREQ("TRUE", Tressel_get_value_from_history(task, str("h_c")));
   EXPECT_EQ(nullptr, Tressel_get_value_from_history(task, str("unknown")));
 

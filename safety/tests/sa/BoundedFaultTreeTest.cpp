@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +38,7 @@
 #include "safety/core/sa/saQsolFt.h"
 #include "safety/core/sa/utils/nodeUtils.h"
 #include "safety/tests/sa/SaEnv.h"
+#include "satsolver/Cdcl.h"
 #include "tests/support/FaultTreeCorpus.h"
 
 namespace {
@@ -382,7 +382,9 @@ TEST(BoundedFaultTree, PathCutSetIsReadAtTheFirstStepInsideTheTarget) {
 // minimal cut sets, each found by its own search. The target of a bound is
 // encoded once, each cut set blocked at each step by one clause; encoded
 // again with the whole list of cut sets at every search, the searches'
-// encoding grew with the square of the cut sets (13 s per engine on this tree).
+// encoding grew with the square of the cut sets (13 s per engine on this
+// tree: some 17 million clauses, where the run gives the solvers two per
+// cut set). The encoding is counted in the clauses given to the solvers.
 TEST(BoundedFaultTree, ManyCutSetsAreBlockedWithoutEncodingTheTargetAgain) {
   std::vector<SaFaultMode> modes;
   std::string event;
@@ -400,12 +402,12 @@ TEST(BoundedFaultTree, ManyCutSetsAreBlockedWithoutEncodingTheTargetAgain) {
     if (name != "bmc" && name != "bmc_inc") continue;
     BoundedEnv s;
     ASSERT_TRUE(s.load_both(modes)) << s.err();
-    const std::clock_t start = std::clock();
+    const long long clauses = Cdcl_clauses_of_process();
     const SaResult r = s.bounded(e, event, 1);
-    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    const long long encoded = Cdcl_clauses_of_process() - clauses;
     ASSERT_EQ(0, r.status) << e.name << "\n" << s.err();
     EXPECT_EQ(4096u, r.cut_sets.size()) << e.name;
-    EXPECT_LT(seconds, 4.0) << e.name;
+    EXPECT_LT(encoded, 4 * 4096) << e.name;
   }
 }
 
@@ -414,7 +416,8 @@ TEST(BoundedFaultTree, ManyCutSetsAreBlockedWithoutEncodingTheTargetAgain) {
 // one at every bound. Asked with the failures at step k preferred off (the
 // preference that makes the searches find small cut sets first), the
 // solver went through the ways of failing as few variables as such a path
-// allows: bound 13 did not finish in a minute. The check asks for any path.
+// allows: bound 13 did not finish in a minute. The check asks for any
+// path: the whole run to bound 24 takes some 2,000 conflicts of the solvers.
 TEST(BoundedFaultTree, CompletenessCheckDoesNotMinimiseFailures) {
   std::vector<SaFaultMode> modes;
   std::string event;
@@ -434,13 +437,13 @@ TEST(BoundedFaultTree, CompletenessCheckDoesNotMinimiseFailures) {
                               }};
   BoundedEnv s;
   ASSERT_TRUE(s.load_both(modes)) << s.err();
-  const std::clock_t start = std::clock();
+  const long long conflicts = Cdcl_conflicts_of_process();
   const SaResult r = s.bounded(sbmc, event, 24);
-  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  const long long work = Cdcl_conflicts_of_process() - conflicts;
   ASSERT_EQ(0, r.status) << s.err();
   EXPECT_EQ(1728u, r.cut_sets.size());
   EXPECT_NE(std::string::npos, s.engine_out.find("-- could not terminate yet with bound 24"));
-  EXPECT_LT(seconds, 5.0);
+  EXPECT_LT(work, 20000);
 }
 
 // Failures that start free (no initial value): the completeness check
@@ -448,7 +451,7 @@ TEST(BoundedFaultTree, CompletenessCheckDoesNotMinimiseFailures) {
 // event unexplained, and went through the initial assignments of the
 // failures (an OR of 20 events took 17 s at bound 1, none of 21 answered
 // at bound 2). Every failure is a cut set of its own, and the check ends
-// the run at bound 0.
+// the run at bound 0, after a few conflicts of the solvers.
 TEST(BoundedFaultTree, CompletenessCheckWithFailuresThatStartFree) {
   std::vector<SaFaultMode> modes;
   std::string event;
@@ -472,15 +475,15 @@ TEST(BoundedFaultTree, CompletenessCheckWithFailuresThatStartFree) {
                                 }};
     BoundedEnv s;
     ASSERT_TRUE(s.load_both(model, SaEnv::task_text(modes))) << s.err();
-    const std::clock_t start = std::clock();
+    const long long conflicts = Cdcl_conflicts_of_process();
     const SaResult r = s.bounded(sbmc, event, k);
-    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    const long long work = Cdcl_conflicts_of_process() - conflicts;
     ASSERT_EQ(0, r.status) << s.err();
     CutSets expected;
     for (const auto& m : modes) expected.insert({m.name});
     EXPECT_EQ(expected, r.cut_sets) << "bound " << k;
     EXPECT_NE(std::string::npos, s.engine_out.find("-- terminating with bound 0.")) << "bound " << k;
-    EXPECT_LT(seconds, 5.0) << "bound " << k;
+    EXPECT_LT(work, 1000) << "bound " << k;
   }
 }
 

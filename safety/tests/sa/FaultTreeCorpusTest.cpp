@@ -9,14 +9,12 @@
 // not the top event's own probability: the tree of the cut sets is what
 // the probability is computed over.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -41,6 +39,7 @@
 #include "safety/core/sa/saQsolFt.h"
 #include "safety/tests/sa/SaEnv.h"
 #include "satsolver/Cdcl.h"
+#include "smt/api/qsol.h"
 #include "tests/support/FaultTreeCorpus.h"
 
 namespace {
@@ -307,6 +306,11 @@ EventSets product(const EventSets& a, const EventSets& b) {
   return ::testing::AssertionSuccess();
 }
 
+// The steps of the BDD operations of s's manager so far (lookups of its
+// computed table): a count of work that does not depend on the machine or
+// its load.
+uint64_t dd_steps(SaEnv& s) { return DDMgr_get_dd_manager(s.dd())->statistics().cache_lookups; }
+
 CutSets set_algebra_cut_sets(const Tree& t) {
   std::vector<EventSets> of_gate(t.gates.size());
   for (std::size_t g = 0; g < t.gates.size(); ++g) {
@@ -342,7 +346,8 @@ CutSets set_algebra_cut_sets(const Tree& t) {
 // variables from the event's structure (in the declared order the event's
 // diagram is exponential: 200 events did not finish in a minute). Its cut
 // sets are the set algebra's, whatever the failure dynamics (the benchmark
-// driver holds their probabilities against the reference tool's).
+// driver holds their probabilities against the reference tool's); the
+// analysis takes some 20 to 90 BDD steps per event.
 TEST(FaultTreeCorpus, TreesDeclaredOutOfOrderAgreeWithSetAlgebra) {
   const struct {
     int events;
@@ -354,12 +359,12 @@ TEST(FaultTreeCorpus, TreesDeclaredOutOfOrderAgreeWithSetAlgebra) {
     for (bool frozen : {false, true}) {
       SaEnv s;
       ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen, true), ftcorpus::task_file(t))) << s.err();
-      const std::clock_t start = std::clock();
+      const uint64_t before = dd_steps(s);
       const SaResult r = s.fault_tree("top");
-      const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+      const uint64_t steps = dd_steps(s) - before;
       ASSERT_EQ(0, r.status) << t.name << "\n" << s.err();
       EXPECT_EQ(expected, r.cut_sets) << t.name << (frozen ? " frozen" : " permanent");
-      EXPECT_LT(seconds, 10.0) << t.name;
+      EXPECT_LT(steps, 500 * static_cast<uint64_t>(c.events)) << t.name << (frozen ? " frozen" : " permanent");
     }
   }
 }
@@ -606,7 +611,10 @@ void expect_prime_cover(const BrutePrimes& b, const CutSets& listed, const std::
 // both of its roads (SAT with -i off, SMT with it), on one model.
 struct PrimeAnswers {
   CutSets bdd, param, param_smt;
-  double param_seconds = 0;  // the slower road's CPU time
+  // The work of the BDD engine and of both parametric roads together: the
+  // BDD steps (the parametric trees are built from diagrams too) and, on
+  // the parametric roads, the SAT solvers' propagations.
+  uint64_t bdd_steps = 0, param_steps = 0;
 };
 
 // Both parametric roads (circuit and SMT) on the top event of the tree
@@ -656,15 +664,18 @@ void prime_implicants_of_every_road(const Tree& t, bool frozen, PrimeAnswers* ou
   SaEnv s;
   const auto [model, task] = with_spare_failures(t, frozen, spares);
   ASSERT_TRUE(s.load_text(model, task)) << s.err();
+  const uint64_t before = dd_steps(s);
   const SaResult bdd = s.prime_implicants("top");
+  out->bdd_steps = dd_steps(s) - before;
   ASSERT_EQ(0, bdd.status) << t.name << "\n" << s.err();
   out->bdd = bdd.cut_sets;
   on_both_parametric_roads(
       s, t.name,
       [&](Prop* prop, bool smt, FaultTree** tree) {
-        const std::clock_t start = std::clock();
+        const uint64_t steps = dd_steps(s);
+        const long long propagations = Cdcl_propagations_of_process();
         const int status = param_prime_implicants(s.env(), prop, true, false, -1, nullptr, "", smt, tree);
-        out->param_seconds = std::max(out->param_seconds, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+        out->param_steps += dd_steps(s) - steps + static_cast<uint64_t>(Cdcl_propagations_of_process() - propagations);
         return status;
       },
       [&](bool smt, FaultTree* tree) { (smt ? out->param_smt : out->param) = SaEnv::cut_sets_of(tree); });
@@ -782,9 +793,9 @@ TEST(FaultTreeCorpus, HistoryVariablesInAnyOrderGiveTheBruteForceAnswer) {
 // implicants on both roads are the BDD engine's, a prime cover of the top
 // event by brute force.
 // The parametric region used to be found failure configuration by failure
-// configuration (an OR of 16 events took minutes); trees of 20 to 40 events
-// (their prime implicants the minimal cut sets of set algebra) must take
-// seconds.
+// configuration (an OR of 16 events took minutes); on trees of 20 to 40
+// events (their prime implicants the minimal cut sets of set algebra) both
+// roads take some 800 to 6,000 steps.
 TEST(FaultTreeCorpus, ParametricPrimeImplicantsAgreeWithBruteForceAndTheBddEngine) {
   for (unsigned seed = 1; seed <= 16; ++seed) {
     Tree t = ftcorpus::random_tree(seed, 3 + static_cast<int>(seed % 6), 40);
@@ -805,7 +816,7 @@ TEST(FaultTreeCorpus, ParametricPrimeImplicantsAgreeWithBruteForceAndTheBddEngin
     EXPECT_EQ(expected, a.bdd) << t.name;
     EXPECT_EQ(expected, a.param) << t.name;
     EXPECT_EQ(expected, a.param_smt) << t.name;
-    EXPECT_LT(a.param_seconds, 10.0) << t.name;
+    EXPECT_LT(a.param_steps, 2000u * static_cast<uint64_t>(events)) << t.name;
   }
 }
 
@@ -864,8 +875,9 @@ TEST(FaultTreeCorpus, TheParametricQuickCoverDeclinesEventsWithNegatedFailures) 
 // Prime implicants of monotone trees with thousands of them (200 and 400
 // events): the primes are the minimal cut sets, read off the diagram of the
 // minimal configurations, where a round per prime over what was left to
-// cover took more than a minute on the 400-event trees. On every road the
-// primes are set algebra's cut sets.
+// cover took more than a minute on the 400-event trees (now some 5,000 BDD
+// steps per event, and 12,000 on both parametric roads together). On every
+// road the primes are set algebra's cut sets.
 TEST(FaultTreeCorpus, PrimeImplicantsOfLargeMonotoneTreesAreTheirMinimalCutSets) {
   const struct {
     int events;
@@ -877,31 +889,30 @@ TEST(FaultTreeCorpus, PrimeImplicantsOfLargeMonotoneTreesAreTheirMinimalCutSets)
     const CutSets expected = set_algebra_cut_sets(t);
     ASSERT_GT(expected.size(), 500u) << t.name << ": the tree should have many primes";
     PrimeAnswers a;
-    const std::clock_t start = std::clock();
     ASSERT_NO_FATAL_FAILURE(prime_implicants_of_every_road(t, c.frozen, &a));
-    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     EXPECT_EQ(expected, a.bdd) << t.name;
     EXPECT_EQ(expected, a.param) << t.name;
     EXPECT_EQ(expected, a.param_smt) << t.name;
-    EXPECT_LT(seconds, 20.0) << t.name;
+    EXPECT_LT(a.bdd_steps, 10000u * static_cast<uint64_t>(c.events)) << t.name;
+    EXPECT_LT(a.param_steps, 25000u * static_cast<uint64_t>(c.events)) << t.name;
   }
 }
 
 // The prime implicants of a monotone 1,000-event tree, of the BDD engine
 // and of the parametric engine on both roads: its minimal cut sets, read
 // off the structure road's minimal configurations without the event's
-// diagram (which did not come in minutes), within seconds.
+// diagram (which did not come in minutes), in some 30,000 BDD steps on the
+// BDD engine and 40,000 on both parametric roads.
 TEST(FaultTreeCorpus, PrimeImplicantsOfAThousandEventTreeComeFromItsStructure) {
   const Tree t = ftcorpus::random_tree(1, 1000, 2000);
   const CutSets expected = set_algebra_cut_sets(t);
   PrimeAnswers a;
-  const std::clock_t start = std::clock();
   ASSERT_NO_FATAL_FAILURE(prime_implicants_of_every_road(t, true, &a));
-  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   EXPECT_EQ(expected, a.bdd);
   EXPECT_EQ(expected, a.param);
   EXPECT_EQ(expected, a.param_smt);
-  EXPECT_LT(seconds, 30.0);
+  EXPECT_LT(a.bdd_steps, 100000u);
+  EXPECT_LT(a.param_steps, 200000u);
 }
 
 // Whether the listed cubes are prime implicants of t's top event whose
@@ -1119,6 +1130,90 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfLargerTreesAgreeWithSetAlgebra) {
   }
 }
 
+// The parametric cut sets of t on the SMT road (frozen failures, or
+// permanent ones, named as their own history variables with `history`),
+// the number of violations its enumeration found (the marks of its
+// progress line) and the decisions of its SMT searches.
+struct SmtRoadRun {
+  CutSets cut_sets;
+  long violations = 0;
+  long long decisions = 0;
+};
+
+void run_parametric_smt_road(const Tree& t, bool frozen, bool history, SmtRoadRun* out) {
+  SaEnv s;
+  ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) << s.err();
+  ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
+  ASSERT_EQ(0, s.run("go_qsol")) << s.err();
+  ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_SMT, true, true, false, false)) << s.err();
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  ASSERT_NE(nullptr, prop);
+  Prop_set_environment_fsms(s.env(), prop);
+  FaultTree* tree = nullptr;
+  int status = 1;
+  s.mark();
+  const long long before = qsol_decisions_of_process();
+  s.guarded([&] {
+    status = cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", true, true, false,
+                                   &tree);
+  });
+  out->decisions = qsol_decisions_of_process() - before;
+  Prop_destroy(prop);
+  ASSERT_EQ(0, status) << t.name << "\n" << s.err();
+  ASSERT_NE(nullptr, tree) << t.name;
+  out->cut_sets = SaEnv::cut_sets_of(tree);
+  const std::string text = s.out();
+  const std::size_t from = text.find("Computing parameter region..."), to = text.find("DONE", from);
+  ASSERT_NE(std::string::npos, to) << text;
+  out->violations =
+      std::count(text.begin() + static_cast<std::ptrdiff_t>(from), text.begin() + static_cast<std::ptrdiff_t>(to), '+');
+}
+
+// The SMT road's enumeration decides the parameters first, FALSE first, in
+// an order it sorts again and again by the sets found so far (the seldom
+// failing first): whatever the order, each violation it finds is a minimal
+// one that holds no set blocked before, so it finds every minimal cut set
+// once and nothing else. Drawn trees of 40 to 240 events and up to
+// hundreds of cut sets (many sortings), frozen, permanent and named as
+// their own history: the cut sets are set algebra's, and the violations
+// found (the marks of the progress line) are as many as the cut sets.
+TEST(FaultTreeCorpus, ParametricSmtRoadFindsEachMinimalCutSetOnceInAnyDecisionOrder) {
+  std::size_t many = 0;
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    const Tree t = ftcorpus::random_tree(seed, 40 + static_cast<int>((seed * 53) % 201), 600);
+    const bool frozen = seed % 3 == 0, history = seed % 3 == 2;
+    const CutSets expected = set_algebra_cut_sets(t);
+    SmtRoadRun run;
+    run_parametric_smt_road(t, frozen, history, &run);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::string what = t.name + (frozen ? " frozen" : history ? " history" : " permanent");
+    EXPECT_EQ(expected, run.cut_sets) << what;
+    EXPECT_EQ(static_cast<long>(expected.size()), run.violations) << what;
+    many += expected.size() > 100 ? 1 : 0;
+  }
+  EXPECT_GE(many, 4u) << "the drawn trees should have many cut sets";
+}
+
+// The same enumeration on a drawn tree of 1,000 failures and 6,476 cut
+// sets: each search after a set is blocked goes on from the last one's
+// assignment, and the parameters seldom in a set are decided first, so
+// that the decisions taken again after each block are few. With the
+// search started afresh for every set it took some 900 decisions per cut
+// set, going on from the last assignment 450, with the order sorted as
+// well 230, with the block's conflict going back one level only 205.
+// Counted in the SMT searches' decisions, which do not depend on the
+// machine.
+TEST(FaultTreeCorpus, ParametricSmtRoadDecidesTheSeldomFailingParametersFirst) {
+  const Tree t = ftcorpus::random_tree(10, 1000, 2000);
+  const CutSets expected = set_algebra_cut_sets(t);
+  SmtRoadRun run;
+  run_parametric_smt_road(t, false, true, &run);
+  if (::testing::Test::HasFatalFailure()) return;
+  EXPECT_EQ(expected, run.cut_sets);
+  ASSERT_EQ(6476u, expected.size());
+  EXPECT_LT(run.decisions, 300LL * static_cast<long long>(expected.size())) << run.decisions << " decisions";
+}
+
 // The parametric engine on the circuit road, whose bounded check decides
 // the disabling parameters first, true first, by activity among them: the
 // enabled faults of each violation are a minimal region, whatever the order
@@ -1232,7 +1327,8 @@ TEST(FaultTreeCorpus, SmtBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
 // of hundreds of thousands of conflicts once most cut sets were blocked.
 // At bound 1 the first step of a path is tested against the event, a count
 // of failures at its top: its value comes off the step, where it used to
-// take the event's whole diagram. The cut sets are set algebra's.
+// take the event's whole diagram. The cut sets are set algebra's; the
+// work, counted in the solvers' conflicts, is one to three per cut set.
 // One run of a SAT bounded engine ("bmc", "bmc_inc", or "sbmc": the
 // simple-path engine with the completeness check) at bound k, all loops,
 // with a limit on the failures of a cut set (-1: none) and one on the cut
@@ -1281,15 +1377,15 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
     const int k = c.frozen ? 0 : 1;
     const std::string engine = c.engine;
     FaultTree* tree = nullptr;
-    const std::clock_t start = std::clock();
+    const long long conflicts = Cdcl_conflicts_of_process();
     const int status = run_sat_bounded(s, prop, engine, k, -1, &tree);
-    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    const long long work = Cdcl_conflicts_of_process() - conflicts;
     Prop_destroy(prop);
     ASSERT_EQ(0, status) << t.name << " " << engine << "\n" << s.err();
     ASSERT_NE(nullptr, tree) << t.name << " " << engine;
     EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name << " " << engine;
     EXPECT_EQ(static_cast<int>(expected.size()), TraceMgr_get_size(traces) - before) << t.name << " " << engine;
-    EXPECT_LT(seconds, 10.0) << t.name << " " << engine;
+    EXPECT_LT(work, 10 * static_cast<long long>(expected.size())) << t.name << " " << engine;
   }
 }
 
@@ -1429,7 +1525,8 @@ std::vector<std::string> trace_blocks(const std::string& text) {
 // listing's kind) each reads as the engine's listing printed it when it
 // was found, whole, and each one re-executes on the model
 // (execute_traces). Drawn trees of every variant, SAT engines and the SMT
-// one (which lists its paths from verbose level 2).
+// one (which lists its paths from verbose level 2; found without the
+// listing, its paths show as listed).
 TEST(FaultTreeCorpus, CounterexamplesKeptPackedShowAndExecuteAsWhenFound) {
   struct Case {
     const char* engine;
@@ -1446,6 +1543,22 @@ TEST(FaultTreeCorpus, CounterexamplesKeptPackedShowAndExecuteAsWhenFound) {
       const Tree t = ftcorpus::random_tree(300 + seed, 10 + 8 * static_cast<int>(seed), 60);
       const std::string label = t.name + " " + c.engine + (frozen ? " frozen" : history ? " history" : "");
       const bool smt = std::string(c.engine) == "qsol_bmc";
+      std::string command = c.command;
+      if (const std::size_t k = command.find("%K"); k != std::string::npos)
+        command.replace(k, 2, std::to_string(frozen ? 0 : 1));
+      // The SMT engine's counterexamples found without being listed (made
+      // packed from the values read), shown afterwards in a session of their
+      // own before the listing one.
+      std::vector<std::string> shown_quietly;
+      if (smt) {
+        SaEnv quiet;
+        ASSERT_TRUE(quiet.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) << quiet.err();
+        ASSERT_EQ(0, quiet.run("go_qsol")) << quiet.err();
+        ASSERT_EQ(0, quiet.run(command)) << label << "\n" << quiet.err();
+        quiet.take_out();
+        ASSERT_EQ(0, quiet.run("show_traces -a")) << label << "\n" << quiet.err();
+        shown_quietly = trace_blocks(quiet.take_out());
+      }
       SaEnv s;
       if (smt) {
         ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) << s.err();
@@ -1454,12 +1567,12 @@ TEST(FaultTreeCorpus, CounterexamplesKeptPackedShowAndExecuteAsWhenFound) {
       } else {
         ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
       }
-      std::string command = c.command;
-      if (const std::size_t k = command.find("%K"); k != std::string::npos)
-        command.replace(k, 2, std::to_string(frozen ? 0 : 1));
       s.take_out();
       ASSERT_EQ(0, s.run(command)) << label << "\n" << s.err();
       const std::vector<std::string> found = trace_blocks(s.take_out());
+      if (smt) {
+        EXPECT_EQ(found, shown_quietly) << label << ": found without being listed";
+      }
       if (smt) {
         ASSERT_EQ(0, s.run("set verbose_level 0"));
       }
@@ -1486,9 +1599,10 @@ TEST(FaultTreeCorpus, CounterexamplesKeptPackedShowAndExecuteAsWhenFound) {
 // The simple-path engine with the completeness check (compute_fault_tree_sbmc_inc
 // -c) on the tree's model (frozen failures or not, history-named in the task
 // or not) at a bound, with a limit on the cut sets (-T, 0: none): its cut sets
-// must be the expected ones; `seconds` receives the CPU time of the run.
+// must be the expected ones; `conflicts` receives the solvers' conflicts of
+// the run.
 void run_simple_path_with_completeness(const Tree& t, bool frozen, bool history, int bound, int limit,
-                                       const CutSets& expected, const std::string& label, double* seconds) {
+                                       const CutSets& expected, const std::string& label, long long* conflicts) {
   SaEnv s;
   ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
   Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
@@ -1496,12 +1610,12 @@ void run_simple_path_with_completeness(const Tree& t, bool frozen, bool history,
   Prop_set_environment_fsms(s.env(), prop);
   FaultTree* tree = nullptr;
   int status = 1;
-  const std::clock_t start = std::clock();
+  const long long start = Cdcl_conflicts_of_process();
   s.guarded([&] {
     status = ComputeFaultTreeSbmcInc(s.env(), prop, bound, limit, true, false, true, true, true, false, false, false,
                                      -1, nullptr, "", &tree, nullptr);
   });
-  *seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  *conflicts = Cdcl_conflicts_of_process() - start;
   Prop_destroy(prop);
   ASSERT_EQ(0, status) << label << "\n" << s.err();
   ASSERT_NE(nullptr, tree) << label;
@@ -1515,18 +1629,19 @@ void run_simple_path_with_completeness(const Tree& t, bool frozen, bool history,
 // the ways of failing few variables at step k first (bound 6 took about
 // three times the run to bound 1); asked first for any path, the bounds
 // past the last cut set cost next to nothing. The cut sets are set
-// algebra's at both bounds.
+// algebra's at both bounds; the work is counted in the solvers' conflicts.
 TEST(FaultTreeCorpus, SimplePathBoundsPastTheLastCutSetCostLittle) {
   const Tree t = ftcorpus::random_tree(2, 1000, 2000);
   const CutSets expected = set_algebra_cut_sets(t);
-  double seconds[2] = {0, 0};
+  long long conflicts[2] = {0, 0};
   const int bounds[2] = {1, 6};
   for (int i = 0; i < 2; ++i) {
     run_simple_path_with_completeness(t, false, true, bounds[i], 0, expected, "bound " + std::to_string(bounds[i]),
-                                      &seconds[i]);
+                                      &conflicts[i]);
     if (HasFatalFailure()) return;
   }
-  EXPECT_LT(seconds[1], 1.5 * seconds[0] + 0.2) << "bound 1 " << seconds[0] << " s, bound 6 " << seconds[1] << " s";
+  EXPECT_LT(conflicts[1], 3 * conflicts[0] / 2)
+      << "conflicts to bound 1 " << conflicts[0] << ", to bound 6 " << conflicts[1];
 }
 
 // The simple-path engine with the completeness check on a drawn tree of
@@ -1534,20 +1649,21 @@ TEST(FaultTreeCorpus, SimplePathBoundsPastTheLastCutSetCostLittle) {
 // finds no further one, with the failures preferred off, went through the
 // ways of failing few variables before it proved there was none (some
 // twenty times the run up to the last cut set, which -T ends right there);
-// asked of a plain solver once it has gone on for a while, it costs little.
-// The cut sets are set algebra's in both runs.
+// asked of a plain solver once it has gone on for a while, it costs little
+// (a fifth of the conflicts of the run up to the last cut set). The cut
+// sets are set algebra's in both runs.
 TEST(FaultTreeCorpus, TheSimplePathSearchThatFindsNoFurtherCutSetCostsLittle) {
   const Tree t = ftcorpus::random_tree(6, 1000, 2000);
   const CutSets expected = set_algebra_cut_sets(t);
-  double seconds[2] = {0, 0};
+  long long conflicts[2] = {0, 0};
   const int limits[2] = {0, static_cast<int>(expected.size())};
   for (int i = 0; i < 2; ++i) {
     run_simple_path_with_completeness(t, true, false, 0, limits[i], expected, "-T " + std::to_string(limits[i]),
-                                      &seconds[i]);
+                                      &conflicts[i]);
     if (HasFatalFailure()) return;
   }
-  EXPECT_LT(seconds[0], 1.2 * seconds[1] + 0.15)
-      << "whole run " << seconds[0] << " s, up to the last cut set " << seconds[1] << " s";
+  EXPECT_LT(conflicts[0], 2 * conflicts[1])
+      << "conflicts of the whole run " << conflicts[0] << ", up to the last cut set " << conflicts[1];
 }
 
 // The model of a tree whose gates read some events through a chain of
@@ -1813,6 +1929,29 @@ TEST(FaultTreeCorpus, SimplePathBoundsPastTheLastCutSetShareOneProof) {
   }
   EXPECT_LT(work[2] - work[1], (work[1] - work[0]) / 2)
       << "conflicts to bound 1 " << work[0] << ", 2 " << work[1] << ", 3 " << work[2];
+}
+
+// The simple-path engine with the completeness check on drawn trees of
+// frozen failures (the analysis makes their history bits, which start at
+// the failures' values and keep them): no transition changes a state, and
+// the check of bound 1 ends the run. Its proof comes off the first step's
+// equalities without a conflict, so a run of bound 3 takes the conflicts
+// of the run of bound 0, which checks nothing past bound 0; refuted by the
+// solver bit by bit, the check took some two conflicts per history bit
+// (2,378 on a tree of 1,000 events, 0.04 s, as long as the search's blocking
+// of its 6,476 cut sets). The work is counted in the solvers' conflicts; the
+// cut sets are set algebra's in both runs.
+TEST(FaultTreeCorpus, FrozenFailuresEndTheSimplePathRunAtBoundOneWithoutAConflict) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const Tree t = ftcorpus::random_tree(700 + seed, 10 + 15 * static_cast<int>(seed), 400);
+    const CutSets expected = set_algebra_cut_sets(t);
+    const long long to0 =
+        bounded_run_work(t, true, "sbmc", 0, 0, Cdcl_conflicts_of_process, expected, t.name + " sbmc -c -k 0");
+    const long long to3 =
+        bounded_run_work(t, true, "sbmc", 3, 0, Cdcl_conflicts_of_process, expected, t.name + " sbmc -c -k 3");
+    ASSERT_GE(to0, 0);
+    EXPECT_EQ(to0, to3) << t.name << ": conflicts to bound 0 " << to0 << ", to bound 3 " << to3;
+  }
 }
 
 // The plain and incremental SAT engines on a drawn tree of 1,000 failures

@@ -576,6 +576,43 @@ TEST(TiedFailureBits, EachBitPairsWithTheFailureBitItEqualsInAnyOrder) {
   }
 }
 
+// The values of a variable as the analyses go through them: its type's in
+// order, for the variable and its next copy. A word's type lists none (it
+// holds the width, which was once read as a list): asking is an internal
+// error that names the variable, not a crash.
+TEST(VarValues, BooleanAndEnumerativeVariablesListTheirValuesAndAWordIsRefused) {
+  SaEnv s;
+  ASSERT_TRUE(s.load(kModes, "VAR\n  k : {p, q, r};\n  n : 2..4;\n  w : unsigned word[3];\n  v : signed word[2];\n"))
+      << s.err();
+  BddEnc* enc = PellumEnv_get<BddEnc>(s.env(), ENV_BDD_ENCODER);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(s.env(), ENV_NODE_MGR);
+  const struct {
+    const char* var;
+    const char* values;  // null: refused
+  } cases[] = {{"a", "FALSE TRUE"}, {"k", "p q r"}, {"n", "2 3 4"}, {"w", nullptr}, {"v", nullptr}};
+  for (const auto& c : cases) {
+    Node* var = string2node(enc, c.var);
+    ASSERT_NE(nullptr, var) << c.var;
+    for (Node* form : {var, NodeMgr_find_node(nm, NEXT, var, nullptr)}) {
+      const std::string what = std::string(form == var ? "" : "next ") + c.var;
+      std::string listed;
+      const bool answered = s.guarded([&] {
+        NodeSeq* values = sa_var_values(enc, form);
+        for (NodeSeqIter it = NodeSeq_get_first_iter(values); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it))
+          listed += (listed.empty() ? "" : " ") + sa_sprint(s.env(), NodeSeq_get_elem_at(values, it));
+        NodeSeq_destroy(values);
+      });
+      EXPECT_EQ(c.values != nullptr, answered) << what << ": " << listed;
+      if (c.values != nullptr) {
+        EXPECT_EQ(c.values, listed) << what;
+      } else {
+        EXPECT_NE(std::string::npos, s.err().find(std::string("the values of ") + c.var + " are not listed"))
+            << what << s.err();
+      }
+    }
+  }
+}
+
 // A variable equal to a constant, as the events of a tree ask it: the
 // evaluation's diagram of the equality for every kind of variable (the
 // state, frozen, input and history bits, their next copies, a variable of

@@ -80,12 +80,21 @@ void ensure_index(BddEnc* self, int index) {
 // cube of the new variables is built from its lowest level up, each step
 // adding one node above the ones made, so the pass is linear in their
 // number; one conjunction then joins it to the cube.
+// The indices from the deepest level up (each level read once: a
+// comparison that asked the manager for both levels was most of the cube
+// of a thousand bits).
+void sort_deepest_first(DDMgr* dd, std::vector<int>* indices) {
+  std::vector<std::pair<int, int>> by_level;
+  by_level.reserve(indices->size());
+  for (int index : *indices) by_level.emplace_back(dd_get_level_at_index(dd, index), index);
+  std::sort(by_level.begin(), by_level.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+  for (std::size_t i = 0; i < by_level.size(); ++i) (*indices)[i] = by_level[i].second;
+}
+
 void conjoin_pending(BddEnc* self, AddHandle* cube, std::vector<int>* indices) {
   if (indices->empty()) return;
   DDMgr* dd = self->dd;
-  std::sort(indices->begin(), indices->end(), [dd](int x, int y) {
-    return dd_get_level_at_index(dd, x) > dd_get_level_at_index(dd, y);
-  });
+  sort_deepest_first(dd, indices);
   AddHandle fresh(dd, add_true(dd));
   for (int index : *indices) {
     AddHandle var(dd, add_new_var_with_index(dd, index));
@@ -142,8 +151,7 @@ void forget_index(BddEnc* self, Node* name, int index) {
 void remove_all_from_cube(BddEnc* self, AddHandle* cube, std::vector<int> indices) {
   if (cube->null() || indices.empty()) return;
   DDMgr* dd = self->dd;
-  std::sort(indices.begin(), indices.end(),
-            [dd](int x, int y) { return dd_get_level_at_index(dd, x) > dd_get_level_at_index(dd, y); });
+  sort_deepest_first(dd, &indices);
   AddHandle vars(dd, add_true(dd));
   for (int index : indices) {
     AddHandle var(dd, add_new_var_with_index(dd, index));

@@ -1297,6 +1297,9 @@ add_ptr BddEnc_expr_to_add(BddEnc* self, Node* expr, Node* context) {
 
 bdd_ptr BddEnc_expr_to_bdd(BddEnc* self, Node* expr, Node* context) {
   DDMgr* dd = self->dd;
+  if (context == nullptr) {
+    if (bdd_ptr plain = bdd_enc_plain_boolean(self, expr)) return plain;
+  }
   Value v = eval_entry(self, expr, context);
   if (v.is_bdd) {
     bdd_ptr res = bdd_dup(dd, bdd_of(v));

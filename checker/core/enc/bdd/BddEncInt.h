@@ -54,6 +54,12 @@ struct BddEncNoReordering {
 // compiler's booleanization test.
 bool bdd_enc_is_booleanizable(BddEnc* self, Node* symbol, bool word_unbooleanizable);
 
+// The BDD of a boolean expression of the plain shapes BddEncPlain.cpp
+// reads (a boolean variable's assignment through cases and value sets,
+// say), made without the evaluator; null for any other expression, which
+// the evaluator then takes.
+bdd_ptr bdd_enc_plain_boolean(BddEnc* self, Node* expr);
+
 // The committed layers that are not the boolean companion of another
 // committed layer, in commit order (a sequence of SymbLayer*).
 NodeSeq* bdd_enc_get_main_committed_layers(BddEnc* self);

@@ -93,10 +93,7 @@ BoolSexpFsm* BoolSexpFsm_create(FlatHierarchy* hierarchy, Set_t vars, BddEnc* en
                            "Impossible to build a boolean FSM with uninterpreted functions");
   assert(enc != nullptr && "BoolSexpFsm_create: an encoding is required");
   // Owned until built: an error or an interrupt during the build frees it.
-  struct Destroy {
-    void operator()(BoolSexpFsm* fsm) const { BoolSexpFsm_destroy(fsm); }
-  };
-  std::unique_ptr<BoolSexpFsm, Destroy> self(new BoolSexpFsm());
+  BoolSexpFsmOwner self(new BoolSexpFsm());
   self->symb_table = FlatHierarchy_get_symb_table(hierarchy);
   self->enc = enc;
   self->det_layer = det_layer;

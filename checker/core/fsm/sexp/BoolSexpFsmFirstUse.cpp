@@ -67,15 +67,8 @@ class NoReorderScope {
 struct SetRelease {
   void operator()(Set* set) const { Set_release(set); }
 };
-struct FsmDestroy {
-  void operator()(BoolSexpFsm* fsm) const { BoolSexpFsm_destroy(fsm); }
-};
 struct HierarchyDestroy {
   void operator()(FlatHierarchy* hierarchy) const { FlatHierarchy_destroy(hierarchy); }
-};
-
-struct ScalarDestroy {
-  void operator()(SexpFsm* fsm) const { SexpFsm_destroy(fsm); }
 };
 
 // The build of a scalar machine on first use.
@@ -83,7 +76,7 @@ struct ScalarFirstUseBuild {
   std::unique_ptr<FlatHierarchy, HierarchyDestroy> source;
   std::unique_ptr<Set, SetRelease> vars;  // frozen: shared with the records
   bool inlining = false;
-  std::unique_ptr<SexpFsm, ScalarDestroy> built;
+  SexpFsmOwner built;
 
   const SexpFsm* machine() {
     if (built != nullptr) return built.get();
@@ -98,13 +91,13 @@ struct ScalarFirstUseBuild {
 // hierarchy (a copy of the record given, which waits for the same build as
 // that record when it is not built yet).
 struct FirstUseBuild {
-  std::unique_ptr<SexpFsm, ScalarDestroy> scalar;
+  SexpFsmOwner scalar;
   std::unique_ptr<Set, SetRelease> vars;  // frozen: shared with the records
   BddEnc* enc = nullptr;
   SymbLayer* det_layer = nullptr;
   bool inlining = false;
   bool normalising = false;
-  std::unique_ptr<BoolSexpFsm, FsmDestroy> built;
+  BoolSexpFsmOwner built;
 
   const BoolSexpFsm* machine() {
     if (built != nullptr) return built.get();

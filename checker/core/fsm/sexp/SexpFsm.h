@@ -147,6 +147,17 @@ BoolSexpFsm* BoolSexpFsm_create(FlatHierarchy* hierarchy, Set_t vars, BddEnc* en
 BoolSexpFsm* BoolSexpFsm_create_on_first_use(const SexpFsm* scalar, BddEnc* enc, SymbLayer* det_layer);
 BoolSexpFsm* BoolSexpFsm_copy(const BoolSexpFsm* self);
 void BoolSexpFsm_destroy(BoolSexpFsm* self);
+
+// Owners of a machine made by the functions above: each destroys it through
+// its destroy function when it goes.
+struct SexpFsmDestroy {
+  void operator()(SexpFsm* fsm) const { SexpFsm_destroy(fsm); }
+};
+struct BoolSexpFsmDestroy {
+  void operator()(BoolSexpFsm* fsm) const { BoolSexpFsm_destroy(fsm); }
+};
+using SexpFsmOwner = std::unique_ptr<SexpFsm, SexpFsmDestroy>;
+using BoolSexpFsmOwner = std::unique_ptr<BoolSexpFsm, BoolSexpFsmDestroy>;
 BoolEnc* BoolSexpFsm_get_bool_enc(const BoolSexpFsm* self);
 
 // Getters (no copies; the caller frees nothing).

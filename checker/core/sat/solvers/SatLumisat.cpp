@@ -248,6 +248,14 @@ void SatLumisat::make_model_literals(std::vector<int>* literals) {
   }
 }
 
+// Each variable's value read by its solver variable: a CNF variable the
+// solver has none for, or one past the solver's, is not in the model.
+void SatLumisat::model_values_of(const std::vector<int>& cnf_vars, std::vector<signed char>* values) {
+  values->resize(cnf_vars.size());
+  Cdcl_get_truths_through(core_, cnfToSolver_.data(), static_cast<int>(cnfToSolver_.size()), cnf_vars.data(),
+                          static_cast<int>(cnf_vars.size()), values->data());
+}
+
 LinkedStack* SatLumisat::get_conflicts() {
   int n = Cdcl_conflict_size(core_);
   std::vector<int> lits(static_cast<size_t>(n));

@@ -36,6 +36,7 @@ class SatLumisat : public SatIncSolver {
   void keep_trail(bool on) override;
   LinkedStack* make_model() override;
   void make_model_literals(std::vector<int>* literals) override;
+  void model_values_of(const std::vector<int>& cnf_vars, std::vector<signed char>* values) override;
   int get_cnf_var(int var) override;
   LinkedStack* get_conflicts() override;
   void set_random_mode(double seed) override;

@@ -1,6 +1,8 @@
 // The BDD complete trace executor: the first state must satisfy INIT and
 // INVAR, and each state must lie in the forward image of the previous one
-// under the inputs and combinatorial values recorded for that transition.
+// under the inputs and combinatorial values recorded for that transition
+// (variables of the machine that the trace does not show take any value
+// that keeps the run going).
 // After a full replay the loopback marks are checked against the last state.
 #include "checker/core/trace/exec/BDDCompleteTraceExecutor.h"
 
@@ -39,13 +41,17 @@ bool BDDCompleteTraceExecutor::execute(const Trace* trace, int* n_steps) {
     return BddHandle(dd, TraceStepPart_to_bdd(trace, step, mask, enc_));
   };
   TraceStep step = Trace_first_step(trace);
-  BddHandle current = part(step, TRACE_MASK_STATE_PART);
   int count = 0;
 
   BddHandle initial = BddHandle(dd, BddFsm_get_init(fsm_)) & BddHandle(dd, BddFsm_get_state_constraints(fsm_));
-  // A state whose values contradict each other (a define's value against
-  // its variables) is the empty set, which every set contains: refuse it.
-  const bool starts_initial = !current.is_false() && current.leq(initial);
+  // The states the run may be in: the step's values, with any values the
+  // machine allows for the variables the trace does not show (a monitor's
+  // kept out of the trace's language). A trace that shows every variable
+  // names one state, and this is that state or nothing. A state whose values
+  // contradict each other (a define's value against its variables) is the
+  // empty set: refused too.
+  BddHandle current = part(step, TRACE_MASK_STATE_PART) & initial;
+  const bool starts_initial = !current.is_false();
 
   if (!starts_initial) {
     std::fprintf(err, "Error: starting state is not initial state.\n");
@@ -58,8 +64,8 @@ bool BDDCompleteTraceExecutor::execute(const Trace* trace, int* n_steps) {
       }
       BddHandle constraint = part(step, TRACE_MASK_INPUT_PART) & part(step, TRACE_MASK_COMBINATORIAL_PART);
       BddHandle image(dd, BddFsm_get_constrained_forward_image(fsm_, current.get(), constraint.get()));
-      BddHandle next = part(step, TRACE_MASK_STATE_PART);
-      const bool reached = !next.is_false() && next.leq(image);
+      BddHandle next = part(step, TRACE_MASK_STATE_PART) & image;
+      const bool reached = !next.is_false();
       if (!reached) {
         if (verbose) std::fprintf(out, "failed!\n");
         break;

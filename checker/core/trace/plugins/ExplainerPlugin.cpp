@@ -104,11 +104,35 @@ class ExplainerPlugin : public TracePlugin {
     std::string text;
     std::vector<Node*> shown;
     std::vector<std::uint32_t> end;
+    // The values the places held, and the visibility they were judged by
+    // (visibility_epoch_ then).
+    std::vector<Node*> values;
+    unsigned epoch = 0;
   };
+  // Counts the resets of visible_at_.
+  unsigned visibility_epoch_ = 0;
+  // The section's lines where the step's values are mostly the last dump's:
+  // the runs of places holding the values they held then are copied with
+  // their ends, the others judged one by one (print_part without a
+  // header, at the first step or without changes only).
+  void print_section_like(const SectionText& before, int s, Node* const* values, Node* const* symbols,
+                          std::size_t count);
+  // The same for a long section, written as it is made: the runs straight
+  // from the text of the dump kept, which stays kept for the next dumps
+  // while their values stay close to it (past a quarter of the places
+  // changed, the next dump makes the section's text again).
+  void print_section_over(SectionText& base, int s, Node* const* values, Node* const* symbols, std::size_t count);
+  std::string lines_;  // scratch: the lines of the places that changed
+  // What a place prints of its value (null: nothing), judged as print_part
+  // judges it.
+  Node* printed_value(int s, std::size_t place, Node* symbol, Node* value);
   static constexpr std::size_t kKeptSteps = 8;
   static inline Node* const kOtherValue = reinterpret_cast<Node*>(std::uintptr_t{1});
   std::vector<SectionText> printed_[TRACE_SECTION_END];
   SectionText section_;  // the section being printed
+  // Writes the section's text made (section_) and keeps it for the next
+  // dump at the step's position when kept.
+  void finish_section(int s, std::size_t position, bool kept);
   // Whether a symbol of the sections in the mask is printed (the answers
   // are kept for print_part).
   bool shows_any(unsigned mask);
@@ -173,6 +197,19 @@ void ExplainerPlugin::print_part(TraceStep step, std::size_t position, unsigned 
     now.text.clear();
     now.shown.resize(count);
     now.end.resize(count);
+    now.values.clear();
+    now.epoch = visibility_epoch_;
+    // With changes only, the first step prints what it holds, as without.
+    if (before != nullptr && (!changes_only || position == 0) && header == nullptr &&
+        before->epoch == visibility_epoch_ && before->values.size() == count) {
+      if (before->text.size() >= kDirectBytes) {
+        print_section_over(printed_[s][position], s, values, symbols, count);
+      } else {
+        print_section_like(*before, s, values, symbols, count);
+        finish_section(s, position, kept);
+      }
+      continue;
+    }
     std::size_t run_from = 0, run_to = 0;  // the run of before->text not copied yet
     auto copy_run = [&] {
       now.text.append(before->text, run_from, run_to - run_from);
@@ -218,18 +255,119 @@ void ExplainerPlugin::print_part(TraceStep step, std::size_t position, unsigned 
       now.end[place] = static_cast<std::uint32_t>(now.text.size() + (run_to - run_from));
     }
     if (run_to != run_from) copy_run();
-    // A long section (the thousands of variables of a large model) goes out
-    // as it is, after the lines before it, rather than copied once more.
-    if (now.text.size() >= kDirectBytes) {
-      flush_block();
-      OStream_write_text(trace_plugin_stream(this), now.text);
-    } else {
-      block_.append(now.text);
-    }
-    if (kept && now.text.size() <= UINT32_MAX) std::swap(printed_[s][position], now);
+    if (kept) now.values.assign(values, values + count);
+    finish_section(s, position, kept);
   }
   // The steps' lines go out together, a few hundred kilobytes at a time.
   if (block_.size() >= kBlockBytes) flush_block();
+}
+
+void ExplainerPlugin::finish_section(int s, std::size_t position, bool kept) {
+  SectionText& now = section_;
+  // A long section (the thousands of variables of a large model) goes out
+  // as it is, after the lines before it, rather than copied once more.
+  if (now.text.size() >= kDirectBytes) {
+    flush_block();
+    OStream_write_text(trace_plugin_stream(this), now.text);
+  } else {
+    block_.append(now.text);
+  }
+  if (kept && now.text.size() <= UINT32_MAX) std::swap(printed_[s][position], now);
+}
+
+Node* ExplainerPlugin::printed_value(int s, std::size_t place, Node* symbol, Node* value) {
+  if (value == nullptr) return nullptr;
+  signed char& visible = visible_at_[s][place];
+  if (visible == 0) visible = TracePlugin_is_visible(this, symbol) ? 1 : -1;
+  return visible > 0 ? value : nullptr;
+}
+
+void ExplainerPlugin::print_section_like(const SectionText& before, int s, Node* const* values, Node* const* symbols,
+                                         std::size_t count) {
+  SectionText& now = section_;
+  Node* const* was = before.values.data();
+  std::size_t place = 0;
+  while (place < count) {
+    // A place whose value is the one it held then prints what it printed
+    // then, unless that was a value other than a truth value (its text is
+    // made each time).
+    std::size_t run_end = place;
+    while (run_end < count && values[run_end] == was[run_end] && before.shown[run_end] != kOtherValue) ++run_end;
+    if (run_end > place) {
+      const std::size_t from = place == 0 ? 0 : before.end[place - 1];
+      const std::size_t to = before.end[run_end - 1];
+      const std::size_t at = now.text.size();
+      now.text.append(before.text, from, to - from);
+      std::copy(before.shown.begin() + static_cast<std::ptrdiff_t>(place),
+                before.shown.begin() + static_cast<std::ptrdiff_t>(run_end),
+                now.shown.begin() + static_cast<std::ptrdiff_t>(place));
+      // The ends move by the shift of the run's start.
+      const std::uint32_t shift = static_cast<std::uint32_t>(at - from);
+      for (std::size_t i = place; i < run_end; ++i) now.end[i] = before.end[i] + shift;
+      // With changes only, the first step's values printed are the last ones
+      // printed.
+      if (changes_only) {
+        std::copy(before.shown.begin() + static_cast<std::ptrdiff_t>(place),
+                  before.shown.begin() + static_cast<std::ptrdiff_t>(run_end),
+                  last_[s].begin() + static_cast<std::ptrdiff_t>(place));
+      }
+      place = run_end;
+      continue;
+    }
+    Node* printed = printed_value(s, place, symbols[place], values[place]);
+    Node* shown = printed;
+    if (printed != nullptr && changes_only) last_[s][place] = printed;
+    if (printed != nullptr) {
+      const int type = node_get_type(printed);
+      if (type != TRUEEXP && type != FALSEEXP) shown = kOtherValue;
+      append_line(&now.text, s, place, symbols[place], printed);
+    }
+    now.shown[place] = shown;
+    now.end[place] = static_cast<std::uint32_t>(now.text.size());
+    ++place;
+  }
+  now.values.assign(values, values + count);
+}
+
+void ExplainerPlugin::print_section_over(SectionText& base, int s, Node* const* values, Node* const* symbols,
+                                         std::size_t count) {
+  flush_block();
+  OStream* out = trace_plugin_stream(this);
+  const std::string_view text(base.text);
+  Node* const* was = base.values.data();
+  std::string& lines = lines_;
+  lines.clear();
+  std::size_t changed = 0;
+  std::size_t place = 0;
+  while (place < count) {
+    std::size_t run_end = place;
+    while (run_end < count && values[run_end] == was[run_end] && base.shown[run_end] != kOtherValue) ++run_end;
+    if (run_end > place) {
+      if (!lines.empty()) {
+        OStream_write_text(out, lines);
+        lines.clear();
+      }
+      const std::size_t from = place == 0 ? 0 : base.end[place - 1];
+      const std::size_t to = base.end[run_end - 1];
+      if (to > from) OStream_write_text(out, text.substr(from, to - from));
+      if (changes_only) {
+        std::copy(base.shown.begin() + static_cast<std::ptrdiff_t>(place),
+                  base.shown.begin() + static_cast<std::ptrdiff_t>(run_end),
+                  last_[s].begin() + static_cast<std::ptrdiff_t>(place));
+      }
+      place = run_end;
+      continue;
+    }
+    ++changed;
+    Node* printed = printed_value(s, place, symbols[place], values[place]);
+    if (printed != nullptr) {
+      if (changes_only) last_[s][place] = printed;
+      append_line(&lines, s, place, symbols[place], printed);
+    }
+    ++place;
+  }
+  if (!lines.empty()) OStream_write_text(out, lines);
+  if (changed > count / 4) base.values.clear();
 }
 
 bool ExplainerPlugin::shows_any(unsigned mask) {
@@ -347,7 +485,10 @@ int ExplainerPlugin::action() {
       truth_line_at_[s].assign(2 * count, std::string());
       printed_[s].clear();
     }
-    if (!keep_visible) visible_at_[s].assign(count, 0);
+    if (!keep_visible) {
+      visible_at_[s].assign(count, 0);
+      ++visibility_epoch_;
+    }
   }
   for (ValueText& v : value_texts_) v = ValueText{};
   const int id = Trace_get_id(trace);
@@ -375,12 +516,23 @@ int ExplainerPlugin::action() {
     if ((shown_mask & (1u << at_section)) == 0) return false;
     return visible_at_[at_section][at_index] > 0;
   };
+  // Every define of the language shown: all of them are evaluated, without
+  // asking for each one.
+  bool all_shown = evaluate;
+  for (int s = TRACE_SECTION_STATE_DEFINE; s < TRACE_SECTION_END && all_shown; ++s) {
+    if (lang.section_count[s] == 0) continue;
+    all_shown = (shown_mask & (1u << s)) != 0;
+    for (int i = 0; i < lang.section_count[s] && all_shown; ++i)
+      all_shown = visible_at_[s][static_cast<std::size_t>(i)] > 0;
+  }
+  const std::function<bool(Node*)> every;
+  const std::function<bool(Node*)>& wanted = all_shown ? every : shown;
   const TracePluginRange range = trace_plugin_range(this);
   int k = range.number;
   std::size_t position = 0;
   for (TraceStep step = range.first; step != nullptr && step != range.stop;
        step = Trace_step_next(trace, step), ++k, ++position) {
-    if (evaluate) Trace_step_evaluate_defines_if(trace, step, shown);
+    if (evaluate) Trace_step_evaluate_defines_if(trace, step, wanted);
     if (comb_mask != 0) print_part(step, position, comb_mask, nullptr);
     const std::string input = step_header("Input", id, k);
     print_part(step, position, input_mask, &input);

@@ -1,6 +1,7 @@
 // Solver models as constant expressions, state formulas and traces.
 #include "engines/core/quorin/models/models.h"
 
+#include <array>
 #include <cassert>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
+#include "checker/core/trace/TracePack.h"
 #include "checker/core/trace/TracePkg.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/UStringMgr.h"
@@ -178,6 +180,7 @@ void QsolTraceReader::find_reads(NodeSeq* symbols) {
   places_language_.reset();
   asked_.clear();
   asked_reads_.clear();
+  asked_k_ = -1;
   for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(symbols, it);
     language_.push_back(v);
@@ -199,11 +202,6 @@ Node* QsolTraceReader::boolean_value(const Read& read, qsol_term value, ExprMgr*
 }
 
 void QsolTraceReader::read(NodeSeq* symbols, int k) {
-  PellumEnv* env = penv(enc_);
-  if (k < 0) {
-    ErrorMgr_internal_error(errors(env), "%s:%d:%s: Negative counter-example length not allowed (%d)", kSourceModels,
-                            __LINE__, "Qsol_fill_trace_from_qsol_model", k);
-  }
   std::size_t listed = 0;
   bool same = true;
   for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); same && !NodeSeqIter_is_end(it);
@@ -211,12 +209,26 @@ void QsolTraceReader::read(NodeSeq* symbols, int k) {
     same = listed < language_.size() && language_[listed] == NodeSeq_get_elem_at(symbols, it);
   }
   if (!same || listed != language_.size()) find_reads(symbols);
+  read_symbols_ = symbols;
+  read_values(k);
+}
+
+void QsolTraceReader::read_same(int k) {
+  assert(read_symbols_ != nullptr && "QsolTraceReader::read_same: a model was read");
+  read_values(k);
+}
+
+void QsolTraceReader::read_values(int k) {
+  PellumEnv* env = penv(enc_);
+  if (k < 0) {
+    ErrorMgr_internal_error(errors(env), "%s:%d:%s: Negative counter-example length not allowed (%d)", kSourceModels,
+                            __LINE__, "Qsol_fill_trace_from_qsol_model", k);
+  }
   if (enc_->max_time < k) QsolEnc_declare_vars_up_to_time(enc_, k);
   if (QSOL_ERROR_TERM(true_)) {
     true_ = qsol_make_true(enc_->env);
     false_ = qsol_make_false(enc_->env);
   }
-  read_symbols_ = symbols;
   read_k_ = k;
   const std::size_t n = reads_.size();
   values_.assign(static_cast<std::size_t>(k + 1) * n, nullptr);
@@ -231,20 +243,27 @@ void QsolTraceReader::read(NodeSeq* symbols, int k) {
   // The terms of the variables read as one term, found first, and their
   // values asked for in one call (each one alone where that call fails, so
   // that the error of each is reported as a read of its own reports it).
-  asked_terms_.clear();
-  for (int i = 0; i <= k; ++i) {
-    std::vector<qsol_term>& frame = terms_[static_cast<std::size_t>(i)];
-    const std::vector<qsol_term>* before = i > 0 ? &terms_[static_cast<std::size_t>(i) - 1] : nullptr;
-    for (std::size_t r = 0; r < n; ++r) {
-      const Read& read = reads_[r];
-      if (read.bits != nullptr) continue;
-      if (QSOL_ERROR_TERM(frame[r])) frame[r] = QsolEnc_find_var_term_at_time(enc_, read.var, i);
-      // A Boolean read as the term it had at the frame before (a frozen
-      // variable) has the value read there.
-      if (read.boolean && before != nullptr && !QSOL_ERROR_TERM(frame[r]) && frame[r].repr == (*before)[r].repr)
-        continue;
-      if (!QSOL_ERROR_TERM(frame[r])) asked_terms_.push_back(frame[r]);
+  // Once every term of the frames is found, the list stays as it is for
+  // the next reads of as many frames.
+  if (asked_k_ != k) {
+    asked_terms_.clear();
+    bool all_found = true;
+    for (int i = 0; i <= k; ++i) {
+      std::vector<qsol_term>& frame = terms_[static_cast<std::size_t>(i)];
+      const std::vector<qsol_term>* before = i > 0 ? &terms_[static_cast<std::size_t>(i) - 1] : nullptr;
+      for (std::size_t r = 0; r < n; ++r) {
+        const Read& read = reads_[r];
+        if (read.bits != nullptr) continue;
+        if (QSOL_ERROR_TERM(frame[r])) frame[r] = QsolEnc_find_var_term_at_time(enc_, read.var, i);
+        all_found = all_found && !QSOL_ERROR_TERM(frame[r]);
+        // A Boolean read as the term it had at the frame before (a frozen
+        // variable) has the value read there.
+        if (read.boolean && before != nullptr && !QSOL_ERROR_TERM(frame[r]) && frame[r].repr == (*before)[r].repr)
+          continue;
+        if (!QSOL_ERROR_TERM(frame[r])) asked_terms_.push_back(frame[r]);
+      }
     }
+    asked_k_ = all_found ? k : -1;
   }
   asked_values_.assign(asked_terms_.size(), qsol_term{nullptr});
   const bool together = asked_terms_.empty() || qsol_get_model_values(enc_->env, asked_terms_.data(),
@@ -337,6 +356,10 @@ void QsolTraceReader::put_read(Trace* trace) {
     places_.clear();
     for (const Read& read : reads_) places_.push_back(Trace_symbol_place(trace, read.var));
   }
+  // Per step, the value arrays of the variables' sections (frozen, state,
+  // input), each asked for when the step's first truth value of the section
+  // goes in, as putting it would.
+  std::vector<std::array<Node**, 3>> arrays(steps.size(), std::array<Node**, 3>{nullptr, nullptr, nullptr});
   for (int i = 0; i <= k; ++i) {
     for (std::size_t r = 0; r < n; ++r) {
       Node* value = values_[static_cast<std::size_t>(i) * n + r];
@@ -344,13 +367,72 @@ void QsolTraceReader::put_read(Trace* trace) {
       if (step > k || value == nullptr || places_[r].section == TRACE_SECTION_INVALID) continue;
       const TraceStep at = steps[static_cast<size_t>(step)];
       const int kind = node_get_type(value);
-      if (places_[r].boolean_var && (kind == TRUEEXP || kind == FALSEEXP)) {
-        Trace_step_put_truth_at(trace, at, places_[r], value);
+      const TracePlace& place = places_[r];
+      if (place.boolean_var && (kind == TRUEEXP || kind == FALSEEXP)) {
+        assert(place.section >= TRACE_SECTION_FROZEN_VAR && place.section <= TRACE_SECTION_INPUT_VAR &&
+               "QsolTraceReader::put_read: a variable's place");
+        Node**& values = arrays[static_cast<std::size_t>(step)][static_cast<std::size_t>(place.section - 1)];
+        if (values == nullptr) values = Trace_step_var_values(trace, at, place.section);
+        if (values != nullptr) values[place.index] = value;
       } else {
         Trace_step_put_value(trace, at, reads_[r].var, value);
       }
     }
   }
+}
+
+bool QsolTraceReader::pack_read(Trace* trace, TracePacker* packer) {
+  const int k = read_k_;
+  const std::size_t n = reads_.size();
+  if (places_language_ == nullptr || Trace_language(trace) != places_language_) return false;
+  const auto frozen_count = static_cast<std::size_t>(Trace_section_size(trace, TRACE_SECTION_FROZEN_VAR));
+  const auto state_count = static_cast<std::size_t>(Trace_section_size(trace, TRACE_SECTION_STATE_VAR));
+  const std::size_t per_step =
+      state_count + static_cast<std::size_t>(Trace_section_size(trace, TRACE_SECTION_INPUT_VAR));
+  packed_frozen_.assign(frozen_count, nullptr);
+  packed_vars_.assign(per_step * static_cast<std::size_t>(k + 1), nullptr);
+  // The values where put_read puts them (a frozen variable's last one
+  // stays), each a truth value of a Boolean variable.
+  for (int i = 0; i <= k; ++i) {
+    for (std::size_t r = 0; r < n; ++r) {
+      const std::size_t at = static_cast<std::size_t>(i) * n + r;
+      Node* value = values_[at];
+      const int step = reads_[r].input ? i + 1 : i;
+      const TracePlace& place = places_[r];
+      if (step > k || value == nullptr || place.section == TRACE_SECTION_INVALID) continue;
+      // (a truth told by its term is a truth value)
+      const bool truth = truths_[at] >= 0 || node_get_type(value) == TRUEEXP || node_get_type(value) == FALSEEXP;
+      if (!place.boolean_var || !truth) return false;
+      const auto index = static_cast<std::size_t>(place.index);
+      switch (place.section) {
+        case TRACE_SECTION_FROZEN_VAR: packed_frozen_[index] = value; break;
+        case TRACE_SECTION_STATE_VAR: packed_vars_[static_cast<std::size_t>(step) * per_step + index] = value; break;
+        case TRACE_SECTION_INPUT_VAR:
+          packed_vars_[static_cast<std::size_t>(step) * per_step + state_count + index] = value;
+          break;
+        default: return false;
+      }
+    }
+  }
+  packer->pack_fresh(trace, packed_frozen_, packed_vars_, k);
+  return true;
+}
+
+Trace* QsolTraceReader::packed_trace_of_read(int type, const char* desc, TracePacker* packer) {
+  assert(read_symbols_ != nullptr && "QsolTraceReader::packed_trace_of_read: a model was read");
+  SymbTable* st = enc_->symb_table();
+  if (made_language_ == nullptr) {
+    Trace* trace = trace_of_read(type, desc);
+    packer->pack(trace);
+    return trace;
+  }
+  Trace* trace = Trace_create_like(st, made_language_, desc, type);
+  if (!pack_read(trace, packer)) {
+    made_language_ = Trace_language(trace);
+    put_read(trace);
+    packer->pack(trace);
+  }
+  return trace;
 }
 
 Trace* QsolTraceReader::trace_of_read(int type, const char* desc) {

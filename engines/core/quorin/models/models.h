@@ -20,6 +20,7 @@ class ExprMgr;
 struct Node;
 class NodeSeq;
 class QsolEnc;
+class TracePacker;
 
 // The constant of the variable's type for a value term (the error term:
 // the type's default; arrays have none and give null).
@@ -56,6 +57,9 @@ class QsolTraceReader {
   // ones fill puts). The symbols stay the caller's until the last trace of
   // the read is made.
   void read(NodeSeq* symbols, int k);
+  // The same over the symbols of the last read, which the caller has kept
+  // as they were since (the list is not walked again).
+  void read_same(int k);
   // After read(): the truth value read of a Boolean variable of the
   // language at a frame, 1 or 0, provided its term there is `term` and the
   // model gave it as TRUE or FALSE; -1 otherwise.
@@ -67,15 +71,25 @@ class QsolTraceReader {
                    std::vector<int>* truths);
   // After read(): a new, unregistered trace of the values read.
   Trace* trace_of_read(int type, const char* desc);
+  // The same, packed by the packer (as made and then packed; made packed
+  // when every value read is a truth value of a Boolean variable).
+  Trace* packed_trace_of_read(int type, const char* desc, TracePacker* packer);
 
  private:
   struct Read;
   void find_reads(NodeSeq* symbols);
+  void read_values(int k);
   // The value of a Boolean variable's term: TRUE and FALSE are told by
   // their terms (made once), anything else as qsol_model_extract_var_assign
   // reads it.
   Node* boolean_value(const Read& read, qsol_term value, ExprMgr* em);
   void put_read(Trace* trace);
+  // Packs a trace fresh from its creation over the language of the places
+  // with the values read; false (nothing done) when the places are of
+  // another language or a value is not a truth value of a Boolean variable.
+  bool pack_read(Trace* trace, TracePacker* packer);
+  std::vector<Node*> packed_frozen_;  // scratch of pack_read
+  std::vector<Node*> packed_vars_;
 
   QsolEnc* enc_;
   qsol_term true_{nullptr};
@@ -94,8 +108,10 @@ class QsolTraceReader {
   int read_k_ = -1;
   std::vector<Node*> values_;
   std::vector<signed char> truths_;
-  // The terms of a read asked for in one call, and their values.
+  // The terms of a read asked for in one call, and their values; the
+  // frames they were listed for when every term was found (-1: none).
   std::vector<qsol_term> asked_terms_;
+  int asked_k_ = -1;
   std::vector<qsol_term> asked_values_;
   // The language of the last trace made of a read (null: none since the
   // reads were found), and the language the places of the reads' variables

@@ -79,7 +79,6 @@ using gr::Bdd;
 using gr::GRDagNode;
 
 // Owners of the machines built here (the model's own are only borrowed).
-using SexpFsmOwner = std::unique_ptr<SexpFsm, void (*)(SexpFsm*)>;
 using BddFsmOwner = std::unique_ptr<BddFsm, void (*)(BddFsm*)>;
 
 // ---------------------------------------------------------------------------
@@ -96,7 +95,7 @@ struct GRNode {
 
 struct GRDisjunct {
   Node* expr = nullptr;
-  SexpFsmOwner sexp{nullptr, SexpFsm_destroy};
+  SexpFsmOwner sexp;
   BddFsmOwner bdd{nullptr, BddFsm_destroy};
   BddFsmOwner ifc{nullptr, BddFsm_destroy};  // the implicit-frame-condition machine (leaf_ifc)
   std::vector<Node*> stuttering, changing;
@@ -818,7 +817,7 @@ Node* gr_utils_check_strategy(PellumEnv* env, Node* strategy) {
 int Gr_compute_reachable(PellumEnv* env, Node* strategy, const GrOptions& o) {
   require_bdd_encoding(env);
   auto* env_sexp = PellumEnv_get<SexpFsm>(env, ENV_SEXP_FSM);
-  SexpFsmOwner own_sexp(nullptr, SexpFsm_destroy);
+  SexpFsmOwner own_sexp;
   SexpFsm* sexp = analysed_fsm(env, env_sexp, o.top_simplification, &own_sexp);
   BddFsm* env_bdd = Compile_check_model_built(env, nullptr, false) == 0 ? PellumEnv_get<BddFsm>(env, ENV_BDD_FSM) : nullptr;
   BddFsmOwner own_bdd(nullptr, BddFsm_destroy);
@@ -877,7 +876,7 @@ int Gr_check_invariants(PellumEnv* env, Node* strategy, const GrOptions& o, cons
   const bool want_bdd = o.complete_reachability || o.force_bdd_fsm_building;
   const bool coi = get_cone_of_influence(env);
   SexpFsm* base = env_sexp;
-  SexpFsmOwner own_base(nullptr, SexpFsm_destroy);
+  SexpFsmOwner own_base;
   if (coi) {
     auto* fh = PellumEnv_get<FlatHierarchy>(env, ENV_FLAT_HIERARCHY);
     SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
@@ -891,7 +890,7 @@ int Gr_check_invariants(PellumEnv* env, Node* strategy, const GrOptions& o, cons
     base = own_base.get();
     Set_release(cone);
   }
-  SexpFsmOwner own_sexp(nullptr, SexpFsm_destroy);
+  SexpFsmOwner own_sexp;
   SexpFsm* sexp = analysed_fsm(env, base, o.top_simplification, &own_sexp);
   BddFsm* env_bdd = Compile_check_model_built(env, nullptr, false) == 0 ? PellumEnv_get<BddFsm>(env, ENV_BDD_FSM) : nullptr;
   BddFsmOwner own_bdd(nullptr, BddFsm_destroy);

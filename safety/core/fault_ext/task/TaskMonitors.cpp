@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/compile/FlatHierarchy.h"
 #include "checker/core/compile/FormulaDependency.h"
+#include "checker/core/compile/compileBuild.h"
 #include "checker/core/compile/compileFlatten.h"
 #include "checker/core/compile/compileInstantiate.h"
 #include "checker/core/compile/flattening/Flattener.h"
@@ -39,10 +41,12 @@
 #include "checker/core/node/NodeTypes.h"
 #include "checker/core/parser/parser.h"
 #include "checker/core/set/set.h"
+#include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trans/TransType.h"
 #include "checker/core/trans/bdd/BddTrans.h"
 #include "checker/core/utils/ErrorMgr.h"
+#include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -241,6 +245,11 @@ std::string unused_layer_name(SymbTable *st, const char *base) {
   return name;
 }
 
+// Adds, before an executor replays a trace, the monitors the trace holds
+// variables of that were added for other engine kinds only, so that the
+// executor's machine follows the trace (TraceMgr.h).
+void complete_monitors_for(PellumEnv *env, const char *executor, const Trace *trace);
+
 // The module's sections of a text of declarations, in text order.
 Node *parse_sections(PellumEnv *env, const std::string &module_name, const std::string &body);
 void register_sections(PellumEnv *env, const std::string &module_name, Node *sections);
@@ -300,7 +309,7 @@ void install(PellumEnv *env, int kind, MonitorState &s, const MonitorSpec &spec,
     s.sexp_composed = true;
   }
   if (kind == 0 && !s.bdd_composed) {
-    auto *old = static_cast<BddFsm *>(PellumEnv_remove_value(env, ENV_BDD_FSM));
+    auto *old = static_cast<BddFsm *>(PellumEnv_get_value(env, ENV_BDD_FSM));
     const int partition = old != nullptr ? TransBase_get_type(BddFsm_get_trans(old)) : 0;
     // The latches recorded are the module's every variable, or the module
     // holds more than their relations.
@@ -309,11 +318,9 @@ void install(PellumEnv *env, int kind, MonitorState &s, const MonitorSpec &spec,
     BddFsm *fsm = latches_only ? HistoryMachine_create(env, bdd_enc, s.latches, partition) : nullptr;
     if (fsm == nullptr)
       fsm = FsmBuilder_create_bdd_fsm(PellumEnv_get<FsmBuilder>(env, ENV_FSM_BUILDER), bdd_enc, s.fsm, partition);
-    if (old != nullptr) {
-      BddFsm_apply_synchronous_product(fsm, old);
-      BddFsm_destroy(old);
-    }
-    PellumEnv_set_value(env, ENV_BDD_FSM, fsm);
+    if (old != nullptr) BddFsm_apply_synchronous_product(fsm, old);
+    // The trace executors built over the old machine go with it.
+    Compile_replace_bdd_fsm(env, fsm);
     s.bdd_composed = true;
   }
   if (kind == 1) {
@@ -376,6 +383,9 @@ void install(PellumEnv *env, int kind, MonitorState &s, const MonitorSpec &spec,
     }
   }
   s.done[kind] = true;
+  TraceMgr_set_execution_preparation(
+      PellumEnv_get<TraceMgr>(env, ENV_TRACE_MGR),
+      [env](const char *executor, const Trace *trace) { complete_monitors_for(env, executor, trace); });
 }
 
 const MonitorSpec kGuess = {
@@ -504,6 +514,50 @@ void register_sections(PellumEnv *env, const std::string &module_name, Node *sec
   NodeMgr *nodes = PellumEnv_get<NodeMgr>(env, ENV_NODE_MGR);
   Node *definition = NodeMgr_new_lined_node(nodes, LAMBDA, nullptr, sections, 0);
   Compile_register_module(env, fe_atom(env, module_name), definition);
+}
+
+}  // namespace
+
+namespace {
+
+// The engine kind whose machine each executor replays traces on.
+struct ExecutorKind {
+  const char *executor;
+  int kind;
+};
+constexpr ExecutorKind kExecutorKinds[] = {{"bdd", 0}, {"sat", 1}, {"sat_r", 1}, {"smt", 2}, {"smt_r", 2}};
+
+// Every monitor: whether it is added for a kind, how to add it, its layer.
+struct MonitorEntry {
+  bool (*added)(int kind);
+  void (*add)(PellumEnv *env, int kind);
+  SymbLayer *(*layer)();
+};
+const MonitorEntry kMonitors[] = {
+    {Tressel_guess_vars_added, Tressel_add_guess_vars, [] { return guess_state().layer; }},
+    {Tressel_history_vars_added, Tressel_add_history_vars, [] { return tressel_state().layer; }},
+    {Tressel_future_vars_added, Tressel_add_future_vars, [] { return tressel_state().layer; }},
+    {Ferlan_history_vars_added, Ferlan_add_history_vars, [] { return ferlan_state().layer; }},
+};
+
+bool holds_symbol_of(const Trace *trace, const SymbLayer *layer) {
+  NodeSeq *symbols = Trace_get_symbols(trace);
+  for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it))
+    if (SymbLayer_is_symbol_in_layer(layer, NodeSeq_get_elem_at(symbols, it))) return true;
+  return false;
+}
+
+void complete_monitors_for(PellumEnv *env, const char *executor, const Trace *trace) {
+  int kind = -1;
+  for (const ExecutorKind &e : kExecutorKinds)
+    if (std::strcmp(e.executor, executor) == 0) kind = e.kind;
+  if (kind < 0) return;
+  for (const MonitorEntry &m : kMonitors) {
+    const bool elsewhere = m.added(0) || m.added(1) || m.added(2);
+    if (m.added(kind) || !elsewhere) continue;
+    const SymbLayer *layer = m.layer();
+    if (layer != nullptr && holds_symbol_of(trace, layer)) m.add(env, kind);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,11 @@
 // again. The variables are entered in the loaded task as history entries of
 // their fault modes. The Tressel future and history monitors share one layer
 // and one FSM. A loaded task and a built model are required.
+//
+// A monitor added for some engine kinds only is added for a trace executor's
+// kind before that executor replays a trace that shows the monitor's
+// variables (the BDD machine's product with it is then made on that first
+// use, once): every engine's counterexamples re-execute on every executor.
 #pragma once
 
 #include "checker/core/cinit/EnvFwd.h"

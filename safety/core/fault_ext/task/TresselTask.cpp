@@ -282,14 +282,25 @@ int Tressel_get_number_from_history(TresselTask *task, string_ptr variable) {
   string_ptr fm_name = TresselTask_get_var_fm_name(task, variable);
   if (fm_name == nullptr)
     PELLUM_INVALID_CODE(kSource);
-  int before = 0;
-  for (const auto &fm : task->fms) {
-    int position = 0;
-    if (fm->name == fm_name && find_entry(fm.get(), variable, &position) != nullptr)
-      return before + position;
-    before += static_cast<int>(fm->history.size());
+  TresselTask::HistoryNumbers &numbers = task->numbers;
+  if (numbers.revision != task->history_revision) {
+    // Each fault mode's first entry of a variable, counted over the
+    // entries of the fault modes before it.
+    numbers.by_fm.clear();
+    int before = 0;
+    for (const auto &fm : task->fms) {
+      auto &of_fm = numbers.by_fm[fm->name];
+      for (std::size_t i = 0; i < fm->history.size(); ++i)
+        of_fm.emplace(fm->history[i].variable, before + static_cast<int>(i) + 1);
+      before += static_cast<int>(fm->history.size());
+    }
+    numbers.revision = task->history_revision;
   }
-  PELLUM_INVALID_CODE(kSource);
+  const auto fm = numbers.by_fm.find(fm_name);
+  if (fm == numbers.by_fm.end()) PELLUM_INVALID_CODE(kSource);
+  const auto number = fm->second.find(variable);
+  if (number == fm->second.end()) PELLUM_INVALID_CODE(kSource);
+  return number->second;
 }
 
 const char *Tressel_get_value_from_history(TresselTask *task, string_ptr variable) {
@@ -344,6 +355,7 @@ void TresselTask_add_history_var(TresselTask *task, TresselFm *fm, const char *v
                                  string_ptr variable) {
   fm->history.push_back({value, variable});
   task->var_fm[variable] = fm->name;
+  ++task->history_revision;
 }
 
 void TresselTask_register_var(TresselTask *task, string_ptr variable, string_ptr fm_name) {

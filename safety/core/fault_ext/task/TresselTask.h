@@ -83,6 +83,16 @@ public:
   std::vector<std::unique_ptr<TresselCc>> causes;
   std::unordered_map<string_ptr, TresselCc *> cc_by_fm;
   int counter = 0;
+  // Bumped by every history variable added after the file was read: the
+  // numbers of the history entries (Tressel_get_number_from_history) are
+  // worked out once per revision, as the tree of a thousand fault modes
+  // asks for every one of them.
+  int history_revision = 0;
+  struct HistoryNumbers {
+    int revision = -1;
+    std::unordered_map<string_ptr, std::unordered_map<string_ptr, int>> by_fm;  // fm -> variable -> number
+  };
+  HistoryNumbers numbers;
 };
 
 // 0 when the file named by sa_tressel_task_file is loaded (or already was,

@@ -269,6 +269,15 @@ NodeSeq* sa_var_values(BddEnc* enc, Node* var) {
     NodeSeq_append(values, sa_make_true(nm));
     return values;
   }
+  // Only the boolean and enumerative types (ranges too) list their values:
+  // a word's or a number's are not listed, and the type holds no list.
+  if (!SymbType_is_enum(type)) {
+    NodeSeq_destroy(values);
+    ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env_of(enc), ENV_ERROR_MANAGER),
+                            "sa_var_values: the values of %s are not listed (neither a boolean nor an "
+                            "enumerative variable)",
+                            sa_sprint(env_of(enc), v).c_str());
+  }
   for (Node* l = SymbType_get_enum_type_values(type); l != nullptr; l = cdr(l)) {
     NodeSeq_append(values, car(l));
   }

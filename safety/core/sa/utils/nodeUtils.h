@@ -79,5 +79,7 @@ bdd_ptr sa_var_equal_bdd(BddEnc* enc, Node* var, Node* value);
 Node* sa_var_value_in(BddEnc* enc, bdd_ptr state, Node* var);
 // The support of an ADD as a positive BDD cube.
 bdd_ptr sa_add_support_bdd(DDMgr* dd, add_ptr a);
-// The values of a variable's type (FALSE, TRUE for booleans).
+// The values of a variable's type (FALSE, TRUE for booleans), none for an
+// undeclared one; an internal error for a variable whose type lists no
+// values (a word, an integer, a real).
 NodeSeq* sa_var_values(BddEnc* enc, Node* var);

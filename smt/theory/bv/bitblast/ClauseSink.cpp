@@ -2,6 +2,8 @@
 // length helpers, and the printing of bit literals in log lines.
 #include "smt/theory/bv/bitblast/ClauseSink.h"
 
+#include <atomic>
+
 namespace qsol::bv {
 
 ClauseSink::~ClauseSink() = default;
@@ -24,8 +26,15 @@ void ClauseSink::add_clause4(BitLit a, BitLit b, BitLit c, BitLit d)
     add_clause();
 }
 
+namespace {
+std::atomic<unsigned long long> clauses_taken{0};
+} // namespace
+
+unsigned long long clauses_of_process() { return clauses_taken.load(std::memory_order_relaxed); }
+
 bool ClauseSink::take_buffer(std::vector<int> &out)
 {
+    clauses_taken.fetch_add(1, std::memory_order_relaxed);
     out.clear();
     for (BitLit b : buffer_) {
         if (b == LIT_TRUE) {

@@ -48,6 +48,10 @@ protected:
     BitVec buffer_;
 };
 
+// The clauses the sinks have been given (through their buffers) so far in
+// the process: the bit-blasters' work, whatever the machine and its load.
+unsigned long long clauses_of_process();
+
 // "?", "T", "F", or "~" for a negation and then the variable.
 struct PrintBitLit {
     BitLit lit;

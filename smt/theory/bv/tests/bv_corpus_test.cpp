@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -37,7 +36,7 @@ TEST_P(BvCorpus, ExpectedAnswersAndModels)
     }
     const BvConfigCase c = GetParam();
     int solved = 0;
-    const auto start = std::chrono::steady_clock::now();
+    long steps = 0; // of the budgets, in all
     for (const SmtlibCorpusRow &row : smtlib_corpus_rows()) {
         if ((row.logic != "QF_BV" && row.logic != "QF_UFBV") || (!c.eager && heavy_for_lazy(row.file))) {
             continue;
@@ -53,8 +52,9 @@ TEST_P(BvCorpus, ExpectedAnswersAndModels)
         Environment env(config);
         env.get_term_manager().set_no_bool_arguments(false);
         // the time limit of a problem, as a budget of search steps
+        constexpr long kBudget = 3000000;
         struct Budget : TerminationTest {
-            long left = 3000000;
+            long left = kBudget;
             void test() override
             {
                 if (--left < 0) {
@@ -64,6 +64,7 @@ TEST_P(BvCorpus, ExpectedAnswersAndModels)
         } budget;
         env.set_termination_test(&budget);
         const std::string answer = testing::run_script(env, text.str());
+        steps += kBudget - budget.left;
         ASSERT_EQ(answer.substr(0, answer.find('\n') + 1), row.status + "\n");
         if (row.status == "sat") {
             ASSERT_NO_THROW(env.model_begin());
@@ -71,9 +72,8 @@ TEST_P(BvCorpus, ExpectedAnswersAndModels)
         }
         ++solved;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cout << "QF_BV and QF_UFBV, mode " << c.bit_blast_mode << (c.eager ? " eager" : " lazy") << ": " << solved
-              << " solved in " << seconds << " s\n";
+              << " solved in " << steps << " search steps\n";
 }
 
 // Atoms blasted inside a backtrack point leave with it: a product asserted

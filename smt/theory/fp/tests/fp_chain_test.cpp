@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -289,109 +288,104 @@ TEST(FpRelations, ModelsOverIfThenElseLeavesAreFoundByTheSideSearch)
     }
 }
 
-// The side search over whole values evaluates every literal over a leaf
-// for each value it tries: over sixty orderings of sums and products of
-// forty leaves a probe makes many thousands of evaluations, and a stop
-// asked meanwhile (a time limit, an interrupt) must come while it runs,
-// not after. (Past about 1500 polls the search's own propagation here runs
-// for seconds between polls under load.)
-TEST(FpRelations, AStopIsHonouredWhileTheSideSearchRuns)
-{
-    std::minstd_rand draw(5);
-    const unsigned leaves = 40;
-    std::function<std::string(int)> term = [&](int depth) -> std::string {
-        if (depth > 2 || draw() % 10 < 3) {
-            return "x" + std::to_string(draw() % leaves);
-        }
-        const char *const ops[] = {"fp.add", "fp.mul", "fp.sub"};
-        const char *const modes[] = {"RNE", "RTZ"};
-        const std::string op = ops[draw() % 3], mode = modes[draw() % 2];
-        const std::string a = term(depth + 1);
-        return "(" + op + " " + mode + " " + a + " " + term(depth + 1) + ")";
-    };
-    std::string script = "(set-logic QF_FP)";
-    for (unsigned i = 0; i < leaves; ++i) {
-        script += "(declare-fun x" + std::to_string(i) + " () Float32)";
-    }
-    for (int i = 0; i < 60; ++i) {
-        const std::string relation = draw() % 2 ? "fp.lt" : "fp.gt";
-        const std::string a = term(0);
-        script += "(assert (" + relation + " " + a + " " + term(0) + "))";
-    }
-    script += "(check-sat)";
-    const auto start = std::chrono::steady_clock::now();
-    const ChainRun r = run(script, 2, false, 1500);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(r.answer, "unknown\n");
-    EXPECT_LT(seconds, 3.0) << "the stop came only after the side search";
-}
-
-// Stops the search once a wall-clock time has passed, as a time limit does.
-class TimeLimit : public TerminationTest {
+// Stops the search at a given poll, as a time limit or an interrupt that
+// comes then would; counts the polls.
+class PollLimit : public TerminationTest {
 public:
-    explicit TimeLimit(std::chrono::milliseconds span) : end_(std::chrono::steady_clock::now() + span) {}
+    explicit PollLimit(unsigned long polls) : limit_(polls) {}
     void test() override
     {
-        if (std::chrono::steady_clock::now() > end_) {
-            throw terminated("time limit");
+        if (++polls_ >= limit_) {
+            throw terminated("poll limit");
         }
     }
+    unsigned long polls() const { return polls_; }
 
 private:
-    std::chrono::steady_clock::time_point end_;
+    unsigned long limit_;
+    unsigned long polls_ = 0;
 };
+
+// The interval search on sixty drawn orderings of sums and products of
+// forty single-precision leaves, stopped at the given poll: its statistics
+// and the polls it made.
+struct StoppedSideSearch {
+    fp::AcdclStats stats;
+    unsigned long polls = 0;
+};
+StoppedSideSearch side_search_stopped_at(unsigned seed, unsigned long stop_at)
+{
+    TermManager tm;
+    Configuration config;
+    std::minstd_rand draw(seed);
+    std::vector<Term *> leaves;
+    for (unsigned i = 0; i < 40; ++i) {
+        leaves.push_back(tm.make_constant(tm.make_symbol("x" + std::to_string(i), tm.get_fp_type(8, 24))));
+    }
+    std::function<Term *(int)> term = [&](int depth) -> Term * {
+        if (depth > 2 || draw() % 10 < 3) {
+            return leaves[draw() % leaves.size()];
+        }
+        const unsigned op = draw() % 3;
+        Term *mode = draw() % 2 ? tm.make_round_nearest_even() : tm.make_round_toward_zero();
+        Term *a = term(depth + 1);
+        Term *b = term(depth + 1);
+        return op == 0 ? tm.make_fp_add(mode, a, b) : op == 1 ? tm.make_fp_mul(mode, a, b) : tm.make_fp_sub(mode, a, b);
+    };
+    std::vector<Term *> atoms;
+    for (int i = 0; i < 60; ++i) {
+        Term *a = term(0);
+        Term *b = term(0);
+        Term *atom = draw() % 2 ? tm.make_fp_lt(a, b) : tm.make_fp_lt(b, a);
+        if (fp::is_fp_atom(tm, atom)) {
+            atoms.push_back(atom);
+        }
+    }
+    fp::FpAcdclSolver solver(&config.theory.fp, &tm);
+    PollLimit limit(stop_at);
+    solver.set_termination_test(&limit);
+    for (Term *atom : atoms) {
+        solver.tell_atom(atom);
+    }
+    solver.new_level();
+    for (Term *atom : atoms) {
+        solver.assume_literal(make_theory_lit(atom, false));
+    }
+    try {
+        solver.check(false);
+    } catch (const TerminationTest::terminated &) {
+    }
+    return {solver.search_statistics(), limit.polls()};
+}
+
+// The side search over whole values evaluates every literal over a leaf
+// for each value it tries: a probe makes many thousands of evaluations,
+// and a stop asked meanwhile (a time limit, an interrupt) must come while
+// it runs, not after. The probe polls every 64 evaluations: the
+// evaluations of the probes a stop let finish are at most 64 per poll
+// (without the probe's polls, the search's own polls let whole probes run
+// between them: 108,071 and 67,984 evaluations at the 400th poll here).
+// Stopped inside the first probe.
+TEST(FpRelations, AStopIsHonouredWhileTheSideSearchRuns)
+{
+    for (unsigned seed : {5u, 9u}) {
+        const StoppedSideSearch r = side_search_stopped_at(seed, 400);
+        EXPECT_EQ(r.polls, 400u) << "seed " << seed;
+        EXPECT_LE(r.stats.probe_evaluations, 64 * r.polls) << "seed " << seed << ": the side search ran between polls";
+    }
+}
 
 // Over many long orderings of sums and products of forty leaves one probe
 // of the side search evaluates a million literals, where the search has
 // made a hundred decisions: the side search's evaluations stay within an
 // allowance and a share of the search's own work (decisions, conflicts,
-// propagated bounds), at whatever moment the search is stopped.
+// propagated bounds), stopped at the 1,000th poll, after the side search
+// has run (without the allowance its first probe is still running there,
+// and no probe ends).
 TEST(FpRelations, TheSideSearchCostsAShareOfTheSearchsOwnWork)
 {
     for (unsigned seed : {5u, 9u}) {
-        TermManager tm;
-        Configuration config;
-        std::minstd_rand draw(seed);
-        std::vector<Term *> leaves;
-        for (unsigned i = 0; i < 40; ++i) {
-            leaves.push_back(tm.make_constant(tm.make_symbol("x" + std::to_string(i), tm.get_fp_type(8, 24))));
-        }
-        std::function<Term *(int)> term = [&](int depth) -> Term * {
-            if (depth > 2 || draw() % 10 < 3) {
-                return leaves[draw() % leaves.size()];
-            }
-            const unsigned op = draw() % 3;
-            Term *mode = draw() % 2 ? tm.make_round_nearest_even() : tm.make_round_toward_zero();
-            Term *a = term(depth + 1);
-            Term *b = term(depth + 1);
-            return op == 0   ? tm.make_fp_add(mode, a, b)
-                   : op == 1 ? tm.make_fp_mul(mode, a, b)
-                             : tm.make_fp_sub(mode, a, b);
-        };
-        std::vector<Term *> atoms;
-        for (int i = 0; i < 60; ++i) {
-            Term *a = term(0);
-            Term *b = term(0);
-            Term *atom = draw() % 2 ? tm.make_fp_lt(a, b) : tm.make_fp_lt(b, a);
-            if (fp::is_fp_atom(tm, atom)) {
-                atoms.push_back(atom);
-            }
-        }
-        fp::FpAcdclSolver solver(&config.theory.fp, &tm);
-        TimeLimit limit(std::chrono::milliseconds(1000));
-        solver.set_termination_test(&limit);
-        for (Term *atom : atoms) {
-            solver.tell_atom(atom);
-        }
-        solver.new_level();
-        for (Term *atom : atoms) {
-            solver.assume_literal(make_theory_lit(atom, false));
-        }
-        try {
-            solver.check(false);
-        } catch (const TerminationTest::terminated &) {
-        }
-        const fp::AcdclStats &stats = solver.search_statistics();
+        const fp::AcdclStats stats = side_search_stopped_at(seed, 1000).stats;
         const unsigned long work = stats.decisions + stats.conflicts + stats.propagations;
         EXPECT_GT(stats.probe_evaluations, 0u) << "seed " << seed << ": the side search never ran";
         EXPECT_LE(stats.probe_evaluations, 100000 + 100 * work)
