@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "checker/core/trace/TracePrivate.h"
 
@@ -89,6 +91,29 @@ Node** array_of(const Trace* t, const Layout& l, int g, const std::vector<Node*>
   return values;
 }
 
+// The reference row of a language: the first step's arrays laid out.
+std::shared_ptr<const std::vector<Node*>> reference_row(const Layout& l, Node* const* const arrays[kSegments]) {
+  std::vector<Node*> base(l.size, nullptr);
+  for (int g = 0; g < kSegments; ++g) {
+    if (arrays[g] != nullptr)
+      std::copy_n(arrays[g], l.count[g], base.begin() + static_cast<std::ptrdiff_t>(l.offset[g]));
+  }
+  return std::make_shared<const std::vector<Node*>>(std::move(base));
+}
+
+// Adds a step to the packed trace: the slots where its arrays differ from
+// the arrays before, its flags; its arrays become the ones before.
+void append_step(TracePacked* packed, const Layout& l, Node* const* const arrays[kSegments],
+                 Node* const* before[kSegments], bool first, std::uint16_t flags) {
+  compare(l, arrays, before, first, [&](std::size_t position, Node* value) {
+    packed->positions.push_back(static_cast<std::uint32_t>(position));
+    packed->values.push_back(value);
+  });
+  packed->ends.push_back(static_cast<std::uint32_t>(packed->positions.size()));
+  packed->flags.push_back(flags);
+  for (int g = 1; g < kSegments; ++g) before[g] = arrays[g];
+}
+
 }  // namespace
 
 void TracePacker::pack(Trace* t) {
@@ -98,13 +123,8 @@ void TracePacker::pack(Trace* t) {
   Node* const* before[kSegments];
   if (lang_ != t->lang || base_ == nullptr) {
     // The reference row: this trace's first step.
-    std::vector<Node*> base(l.size, nullptr);
     step_arrays(t, t->first_step, true, arrays);
-    for (int g = 0; g < kSegments; ++g) {
-      if (arrays[g] != nullptr)
-        std::copy_n(arrays[g], l.count[g], base.begin() + static_cast<std::ptrdiff_t>(l.offset[g]));
-    }
-    base_ = std::make_shared<const std::vector<Node*>>(std::move(base));
+    base_ = reference_row(l, arrays);
     lang_ = t->lang;
   }
   auto packed = std::make_unique<TracePacked>();
@@ -115,13 +135,7 @@ void TracePacker::pack(Trace* t) {
   bool first = true;
   for (const TraceStepRecord* step = t->first_step; step != nullptr; step = step->next, first = false) {
     const std::uint16_t flags = step_arrays(t, step, first, arrays);
-    compare(l, arrays, before, first, [&](std::size_t position, Node* value) {
-      packed->positions.push_back(static_cast<std::uint32_t>(position));
-      packed->values.push_back(value);
-    });
-    packed->ends.push_back(static_cast<std::uint32_t>(packed->positions.size()));
-    packed->flags.push_back(flags);
-    for (int g = 1; g < kSegments; ++g) before[g] = arrays[g];
+    append_step(packed.get(), l, arrays, before, first, flags);
   }
   assert(packed->flags.size() == static_cast<std::size_t>(t->length) + 1 && "TracePacker::pack: a record per step");
   packed->positions.shrink_to_fit();
@@ -156,11 +170,8 @@ void TracePacker::pack_fresh(Trace* t, const std::vector<Node*>& frozen, const s
   Node* const* arrays[kSegments];
   Node* const* before[kSegments];
   if (lang_ != t->lang || base_ == nullptr) {
-    std::vector<Node*> base(l.size, nullptr);
     arrays_of(0, arrays);
-    for (int g = 0; g < 3; ++g)
-      std::copy_n(arrays[g], l.count[g], base.begin() + static_cast<std::ptrdiff_t>(l.offset[g]));
-    base_ = std::make_shared<const std::vector<Node*>>(std::move(base));
+    base_ = reference_row(l, arrays);
     lang_ = t->lang;
   }
   auto packed = std::make_unique<TracePacked>();
@@ -168,13 +179,7 @@ void TracePacker::pack_fresh(Trace* t, const std::vector<Node*>& frozen, const s
   for (int g = 0; g < kSegments; ++g) before[g] = base_->data() + l.offset[g];
   for (int k = 0; k <= steps; ++k) {
     const std::uint16_t flags = arrays_of(k, arrays);
-    compare(l, arrays, before, k == 0, [&](std::size_t position, Node* value) {
-      packed->positions.push_back(static_cast<std::uint32_t>(position));
-      packed->values.push_back(value);
-    });
-    packed->ends.push_back(static_cast<std::uint32_t>(packed->positions.size()));
-    packed->flags.push_back(flags);
-    for (int g = 1; g < kSegments; ++g) before[g] = arrays[g];
+    append_step(packed.get(), l, arrays, before, k == 0, flags);
   }
   packed->positions.shrink_to_fit();
   packed->values.shrink_to_fit();

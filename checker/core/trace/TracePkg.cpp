@@ -82,12 +82,22 @@ int execute_traces(TraceMgr* mgr, Executor* executor, std::FILE* out, int verbos
   return result;
 }
 
-// Gives the traces to be replayed (all of them for 0) to the manager's
-// preparation for the named executor.
-void prepare_executor(TraceMgr* mgr, const char* executor, int trace_number) {
+// Replays the traces (all of them for 0) on the named executor, or on the
+// default one when none is named, after giving each to the manager's
+// preparation for that executor. The preparation may register the executor
+// anew, so its name is copied and the executor looked up again after it.
+template <class Executor, class Run>
+int execute_named(TraceMgr* mgr, const char* engine, const char* default_name,
+                  Executor* (*get)(const TraceMgr*, const char*), std::FILE* out, int verbosity, int trace_number,
+                  Run run) {
+  const char* found = engine != nullptr ? engine : default_name;
+  if (found == nullptr || get(mgr, found) == nullptr) return 1;
+  const std::string name = found;
   const int from = trace_number == 0 ? 1 : trace_number;
   const int to = trace_number == 0 ? TraceMgr_get_size(mgr) : trace_number;
-  for (int n = from; n <= to; ++n) TraceMgr_prepare_execution(mgr, executor, TraceMgr_get_trace_at_index(mgr, n - 1));
+  for (int n = from; n <= to; ++n)
+    TraceMgr_prepare_execution(mgr, name.c_str(), TraceMgr_get_trace_at_index(mgr, n - 1));
+  return execute_traces(mgr, get(mgr, name.c_str()), out, verbosity, trace_number, run);
 }
 
 }  // namespace
@@ -258,23 +268,13 @@ int TraceMgr_execute_all_partial_traces(TraceMgr* mgr, PartialTraceExecutor* exe
 int Trace_execute_traces(PellumEnv* env, TraceMgr* mgr, std::FILE* out, const char* engine,
                          int verbosity, int trace_number) {
   (void)env;
-  const char* found = engine != nullptr ? engine : TraceMgr_get_default_complete_trace_executor_name(mgr);
-  if (found == nullptr || TraceMgr_get_complete_trace_executor(mgr, found) == nullptr) return 1;
-  // Copied: the preparation may register the executor anew.
-  const std::string name = found;
-  prepare_executor(mgr, name.c_str(), trace_number);
-  return execute_traces(mgr, TraceMgr_get_complete_trace_executor(mgr, name.c_str()), out, verbosity, trace_number,
-                        execute_complete);
+  return execute_named(mgr, engine, TraceMgr_get_default_complete_trace_executor_name(mgr),
+                       TraceMgr_get_complete_trace_executor, out, verbosity, trace_number, execute_complete);
 }
 
 int Trace_execute_partial_traces(PellumEnv* env, TraceMgr* mgr, std::FILE* out,
                                  const char* engine, int verbosity, int trace_number) {
   (void)env;
-  const char* found = engine != nullptr ? engine : TraceMgr_get_default_partial_trace_executor_name(mgr);
-  if (found == nullptr || TraceMgr_get_partial_trace_executor(mgr, found) == nullptr) return 1;
-  // Copied: the preparation may register the executor anew.
-  const std::string name = found;
-  prepare_executor(mgr, name.c_str(), trace_number);
-  return execute_traces(mgr, TraceMgr_get_partial_trace_executor(mgr, name.c_str()), out, verbosity, trace_number,
-                        execute_partial);
+  return execute_named(mgr, engine, TraceMgr_get_default_partial_trace_executor_name(mgr),
+                       TraceMgr_get_partial_trace_executor, out, verbosity, trace_number, execute_partial);
 }

@@ -92,6 +92,16 @@ class TracePluginTest : public TraceTestEnv {
     return out();
   }
 
+  // Registers the trace and tells whether the explainer lists it as its
+  // description says.
+  ::testing::AssertionResult listed_as_described(Trace* t, int plugin, bool defines, int level) {
+    TraceMgr_register_trace(mgr, t);
+    const std::string listed = explained(plugin, defines, level);
+    const std::string described = described_listing(t, plugin, defines, level);
+    if (listed == described) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "listed:\n" << listed << "\ndescribed:\n" << described;
+  }
+
   TraceOpt* opts = nullptr;
 };
 
@@ -305,12 +315,10 @@ TEST_F(TracePluginTest, TheExplainerListsDrawnTracesAsItsDescriptionSays) {
       if (xv != nullptr) Trace_step_put_value(t, s, x(), xv);
       if (nv != nullptr) Trace_step_put_value(t, s, n(), nv);
     }
-    TraceMgr_register_trace(mgr, t);
     const int plugin = static_cast<int>(rng() % 2);  // 0: changes only
     const bool defines = rng() % 2 == 0;
     const int level = static_cast<int>(rng() % 5) - 2;
-    const std::string listed = explained(plugin, defines, level);
-    ASSERT_EQ(listed, described_listing(t, plugin, defines, level))
+    ASSERT_TRUE(listed_as_described(t, plugin, defines, level))
         << "draw " << draw << ", plugin " << plugin << (defines ? ", defines" : "") << ", level " << level;
   }
   NodeSeq_destroy(lang);
@@ -372,9 +380,7 @@ TEST_F(TracePluginTest, TheExplainerListsRunsOfSimilarTracesAsItsDescriptionSays
           Trace_step_put_value(t, s, vars[w], v);
         }
       }
-      TraceMgr_register_trace(mgr, t);
-      const std::string listed = explained(plugin, defines, level);
-      ASSERT_EQ(listed, described_listing(t, plugin, defines, level))
+      ASSERT_TRUE(listed_as_described(t, plugin, defines, level))
           << "run " << run << ", draw " << draw << ", plugin " << plugin << (defines ? ", defines" : "") << ", level "
           << level;
     }
@@ -430,9 +436,7 @@ TEST_F(TracePluginTest, TheExplainerListsRunsOfSimilarTracesOfManyVariablesAsIts
         for (std::size_t j = 0; j < wide.size(); ++j)
           if (values[k][j] != nullptr) Trace_step_put_value(t, s, wide[j], values[k][j]);
       }
-      TraceMgr_register_trace(mgr, t);
-      const std::string listed = explained(plugin, defines, level);
-      ASSERT_EQ(listed, described_listing(t, plugin, defines, level))
+      ASSERT_TRUE(listed_as_described(t, plugin, defines, level))
           << "run " << run << ", draw " << draw << ", plugin " << plugin << (defines ? ", defines" : "") << ", level "
           << level;
     }
@@ -476,9 +480,7 @@ TEST_F(TracePluginTest, AWideSectionOfWordsIsListedInTheWordFormatOfEachListing)
       TraceStep s = k == 0 ? Trace_first_step(t) : Trace_append_step(t);
       for (std::size_t j = 0; j < wide.size(); ++j) ASSERT_TRUE(Trace_step_put_value(t, s, wide[j], values[k][j]));
     }
-    TraceMgr_register_trace(mgr, t);
-    const std::string listed = explained(plugin, false, 0);
-    ASSERT_EQ(listed, described_listing(t, plugin, false, 0))
+    ASSERT_TRUE(listed_as_described(t, plugin, false, 0))
         << "draw " << draw << ", plugin " << plugin << ", word format " << format;
   }
   ASSERT_TRUE(OptsHandler_set_option_value(opt_handler(env), "output_word_format", "10"));
