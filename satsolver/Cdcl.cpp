@@ -192,18 +192,6 @@ void Cdcl_get_values(CdclHandle h, int count, int* out) {
   }
 }
 
-void Cdcl_get_values_of(CdclHandle h, const int* vars, int count, int* out) {
-  Solver* s = solverOf(h);
-  const int known = s->nextVariable;
-  const int held = s->model.size();
-  for (int i = 0; i < count; i++) {
-    const int var = vars[i];
-    int value = var < 1 ? 0 : -1;
-    if (var >= 1 && var <= known) value = var <= held && s->model[var - 1] == kTrue ? 1 : 0;
-    out[i] = value;
-  }
-}
-
 void Cdcl_get_truths_through(CdclHandle h, const int* map, int mapSize, const int* keys, int count, signed char* out) {
   Solver* s = solverOf(h);
   // A variable past the solver's has no value even where the model held one.

@@ -59,9 +59,6 @@ int Cdcl_get_value(CdclHandle h, int var);
 // Cdcl_get_value of the variables 1 to count, into out[0] to out[count - 1]
 // (one call for a whole model).
 void Cdcl_get_values(CdclHandle h, int count, int* out);
-// Cdcl_get_value of each of the `count` variables listed (0 for a variable
-// that is not positive), into out[0] to out[count - 1].
-void Cdcl_get_values_of(CdclHandle h, const int* vars, int count, int* out);
 // Whether each of the `count` keys listed names a variable true in the model,
 // through `map` (its `mapSize` entries give each key's variable, 0 for none):
 // out[i] is 1 when keys[i] lies in 1 to mapSize - 1 and its variable is true,

@@ -465,16 +465,7 @@ TEST(CdclHandles, ValuesReadInOneCallAreThoseReadOneByOne) {
     Cdcl_get_values(h, vars + 2, all.data());
     for (int v = 1; v <= vars + 2; v++) EXPECT_EQ(Cdcl_get_value(h, v), all[v - 1]) << when << " variable " << v;
     EXPECT_EQ(7, all[vars + 2]) << when << ": written past the count";
-    // A drawn list of variables, some repeated, some past the last or not
-    // positive, read in one call.
-    std::vector<int> listed;
-    for (int j = 0; j < 40; j++) listed.push_back(static_cast<int>(rng() % (vars + 6)) - 2);
-    std::vector<int> read(listed.size() + 1, 7);
-    Cdcl_get_values_of(h, listed.data(), static_cast<int>(listed.size()), read.data());
-    for (std::size_t j = 0; j < listed.size(); j++)
-      EXPECT_EQ(Cdcl_get_value(h, listed[j]), read[j]) << when << " variable " << listed[j];
-    EXPECT_EQ(7, read.back()) << when << ": written past the list";
-    // The same through maps: a drawn one (keys mapped to no variable, to one
+    // Truths read through maps: a drawn one (keys mapped to no variable, to one
     // past the last, or to one of the model's) and one of true variables
     // only, so that a key read out of range shows; the map's slot past its
     // size names a true variable too. Every key in and around the range.
