@@ -171,7 +171,9 @@ void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
         ft_list_append(event, events);
         continue;
       }
-      plain = false;
+      // The failed value of a nominal-TRUE variable (FALSE) is a failure
+      // bit away from nominal as TRUE is for the others.
+      if (leaf.common_cause || !reader.nominal_true(i)) plain = false;
       auto pt = printed.find(values[i]);
       if (pt == printed.end()) pt = printed.emplace(values[i], sa_sprint(env, values[i])).first;
       const std::string& xt = pt->second;

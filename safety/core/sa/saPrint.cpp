@@ -505,16 +505,29 @@ SaMintermReader::SaMintermReader(BddEnc* enc, NodeSeq* vars, const std::vector<u
   if (sa_any_nominal_true(env, vars)) {
     for (Node* v : vars_) nominal_true_.push_back(sa_nominal_true(env, v));
   }
-  // The set bits are the variables away from nominal only when all are
-  // nominal FALSE.
-  var_of_bit_.assign(nominal_true_.empty() ? bits.size() : 0, -1);
-  for (std::size_t i = 0; i < fast_pos_.size() && !var_of_bit_.empty(); ++i) {
+  // The set bits are the nominal-FALSE variables away from nominal; the
+  // bits of nominal-TRUE ones (few) are looked at one by one.
+  constexpr int kFlipped = -2;
+  var_of_bit_.assign(bits.size(), -1);
+  for (std::size_t i = 0; i < fast_pos_.size(); ++i) {
     const int pos = fast_pos_[i];
-    if (pos < 0 || var_of_bit_[static_cast<std::size_t>(pos)] >= 0) {
+    if (pos < 0 || var_of_bit_[static_cast<std::size_t>(pos)] != -1) {
       var_of_bit_.clear();
+      flipped_.clear();
       break;
     }
-    var_of_bit_[static_cast<std::size_t>(pos)] = static_cast<int>(i);
+    var_of_bit_[static_cast<std::size_t>(pos)] = nominal_true(i) ? kFlipped : static_cast<int>(i);
+    if (nominal_true(i)) flipped_.emplace_back(static_cast<std::size_t>(pos), i);
+  }
+}
+
+void SaMintermReader::take_flipped(const std::vector<int>& minterm, std::vector<Node*>* values,
+                                   std::vector<std::size_t>* positions) const {
+  Node** value = values->data();
+  for (const auto& [k, i] : flipped_) {
+    const bool set = minterm[k] != 0;
+    value[i] = set ? true_ : false_;
+    if (!set) positions->push_back(i);
   }
 }
 
@@ -579,6 +592,7 @@ void SaMintermReader::away_from_nominal(const std::vector<int>& minterm, std::ve
     if ((bit[k] | bit[k + 1] | bit[k + 2] | bit[k + 3]) != 0)
       for (std::size_t j = k; j < k + 4; ++j) take(j);
   for (; k < n; ++k) take(k);
+  take_flipped(minterm, values, positions);
   if (!std::is_sorted(positions->begin(), positions->end())) std::sort(positions->begin(), positions->end());
 }
 
@@ -599,6 +613,7 @@ void SaMintermReader::away_from_nominal(const std::vector<int>& minterm, std::sp
     value[static_cast<std::size_t>(i)] = true_;
     positions->push_back(static_cast<std::size_t>(i));
   }
+  take_flipped(minterm, values, positions);
   if (!std::is_sorted(positions->begin(), positions->end())) std::sort(positions->begin(), positions->end());
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "checker/core/cinit/EnvFwd.h"
@@ -74,8 +75,9 @@ class SaMintermReader {
   bool is_nominal(std::size_t i, Node* value) const { return value == (nominal_true(i) ? true_ : false_); }
   // The positions (in list order) of the variables the minterm puts away
   // from their nominal values, with every variable's value in *values.
-  // With boolean variables of a bit each, all nominal FALSE, read off the
-  // minterm's set bits: a cut set names a few of hundreds of variables.
+  // With boolean variables of a bit each, read off the minterm's set bits
+  // and the bits of the nominal-TRUE variables: a cut set names a few of
+  // hundreds of variables.
   void away_from_nominal(const std::vector<int>& minterm, std::vector<Node*>* values,
                          std::vector<std::size_t>* positions);
   // The same, given the positions of the minterm's set bits as well; then
@@ -91,7 +93,13 @@ class SaMintermReader {
   std::vector<Node*> vars_;
   std::vector<unsigned> bits_;
   std::vector<int> fast_pos_;  // per variable: its bit's position, or -1
-  std::vector<int> var_of_bit_;  // per bit: its variable's position (-1 none); empty unless all boolean
+  // The positions of a minterm's nominal-TRUE variables away from nominal
+  // (their bits clear) into *positions, their values into *values.
+  void take_flipped(const std::vector<int>& minterm, std::vector<Node*>* values,
+                    std::vector<std::size_t>* positions) const;
+
+  std::vector<int> var_of_bit_;  // per bit: its nominal-FALSE variable's position (< 0 none); empty unless all boolean
+  std::vector<std::pair<std::size_t, std::size_t>> flipped_;  // (bit, position) of each nominal-TRUE variable
   std::vector<bool> nominal_true_;  // per variable; empty when every one is nominal FALSE
 };
 

@@ -369,6 +369,41 @@ TEST(FaultTreeCorpus, TreesDeclaredOutOfOrderAgreeWithSetAlgebra) {
   }
 }
 
+// Trees with ok flags (a third of the events fail by turning FALSE, the
+// gates reading their negation): the cut sets of the plain tree, by set
+// algebra, on the BDD engine with frozen and permanent failures, its
+// probability, and its work (the analysis and the probability of its tree)
+// within twice the plain tree's. The probability of a tree whose events
+// are FALSE values was made by combining a diagram per gate: 15 to 35
+// times the plain tree's steps here, 10 s and 1.2 GB on a tree of 1,000
+// events that the plain tree answers in 0.05 s.
+TEST(FaultTreeCorpus, OkFlagsHaveThePlainTreesCutSetsAtThePlainTreesCost) {
+  const struct {
+    int events;
+    unsigned seed;
+  } cases[] = {{200, 2}, {400, 4}, {400, 6}};
+  for (const auto& c : cases) {
+    const Tree plain = ftcorpus::random_tree(c.seed, c.events, 5000);
+    const CutSets expected = set_algebra_cut_sets(plain);
+    for (bool frozen : {true, false}) {
+      uint64_t steps[2] = {0, 0};
+      double probability[2] = {0, 0};
+      for (const Tree& t : {plain, ftcorpus::with_ok_flags(plain, c.seed)}) {
+        SaEnv s;
+        ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t))) << s.err();
+        const uint64_t before = dd_steps(s);
+        const SaResult r = s.fault_tree("top");
+        steps[t.ok_flags.empty() ? 0 : 1] = dd_steps(s) - before;
+        probability[t.ok_flags.empty() ? 0 : 1] = r.probability;
+        ASSERT_EQ(0, r.status) << t.name << "\n" << s.err();
+        EXPECT_EQ(expected, r.cut_sets) << t.name << (frozen ? " frozen" : " permanent");
+      }
+      EXPECT_NEAR(probability[0], probability[1], 1e-12 * probability[0]) << plain.name;
+      EXPECT_LT(steps[1], 2 * steps[0]) << plain.name << (frozen ? " frozen" : " permanent");
+    }
+  }
+}
+
 // Trees of a few hundred events whose gates share subtrees and events
 // with gates elsewhere in the tree (the benchmark's random trees): the
 // event's order puts what is shared where its readers sit together. Placed
@@ -1450,6 +1485,64 @@ void expect_witnesses_fail_exactly_their_cut_sets(const Tree& t, bool frozen, bo
     ++*paths;
   }
   EXPECT_EQ(expected, witnessed) << label;
+}
+
+// The same trees with ok flags on the other engines, smaller: every engine
+// reads a flag's failure as its FALSE value.
+TEST(FaultTreeCorpus, OkFlagsHaveThePlainTreesCutSetsOnEveryEngine) {
+  const struct {
+    int events;
+    unsigned seed;
+    bool frozen;
+  } cases[] = {{40, 3, true}, {60, 4, false}, {80, 5, true}, {100, 6, false}};
+  for (const auto& c : cases) {
+    const Tree plain = ftcorpus::random_tree(c.seed, c.events, 300);
+    const Tree t = ftcorpus::with_ok_flags(plain, c.seed);
+    const CutSets expected = set_algebra_cut_sets(plain);
+    const std::string why = t.name + (c.frozen ? " frozen" : " permanent");
+    for (const char* engine : {"bmc", "bmc_inc", "sbmc"}) {
+      SaEnv s;
+      ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t)));
+      Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+      ASSERT_NE(nullptr, prop);
+      Prop_set_environment_fsms(s.env(), prop);
+      FaultTree* tree = nullptr;
+      const int status = run_sat_bounded(s, prop, engine, c.frozen ? 0 : 1, -1, &tree);
+      Prop_destroy(prop);
+      ASSERT_EQ(0, status) << why << " " << engine << "\n" << s.err();
+      ASSERT_NE(nullptr, tree) << why << " " << engine;
+      EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << why << " " << engine;
+    }
+    {
+      SaEnv s;
+      ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t))) << s.err();
+      ASSERT_EQ(0, s.run("go_qsol")) << s.err();
+      ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_SMT, true, true, false, false)) << s.err();
+      Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+      ASSERT_NE(nullptr, prop);
+      Prop_set_environment_fsms(s.env(), prop);
+      FaultTree* tree = nullptr;
+      int status = 1;
+      s.guarded([&] {
+        status = find_mcs_qsol_bmc_invar(s.env(), prop, true, c.frozen ? 0 : 1, 0, 0, true, true, false, false, -1,
+                                         nullptr, "", &tree, nullptr);
+      });
+      Prop_destroy(prop);
+      ASSERT_EQ(0, status) << why << " qsol_bmc\n" << s.err();
+      ASSERT_NE(nullptr, tree) << why;
+      EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << why << " qsol_bmc";
+    }
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t))) << s.err();
+    on_both_parametric_roads(
+        s, t.name,
+        [&](Prop* prop, bool smt, FaultTree** tree) {
+          return cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", smt, true,
+                                       false, tree);
+        },
+        [&](bool smt, FaultTree* tree) { EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << why << (smt ? " -i" : ""); });
+    if (::testing::Test::HasFatalFailure()) return;
+  }
 }
 
 // The paths the simple-path engine with the completeness check finds on
