@@ -52,8 +52,10 @@ class ExplainerPlugin : public TracePlugin {
   void add_indent();
   // The size of block_ past which a part's end writes it.
   static constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
-  // The size of a section's text written without going through block_.
-  static constexpr std::size_t kDirectBytes = std::size_t{1} << 14;
+  // The size of a section's text written without going through block_: a
+  // few kilobytes (the gates of a tree, say) already cost more to copy
+  // twice than to write once more.
+  static constexpr std::size_t kDirectBytes = std::size_t{1} << 11;
 
   std::unordered_map<Node*, std::string> texts_;  // of the current dump
   // The symbols' texts, kept from one dump to the next while the traces
@@ -289,8 +291,9 @@ void ExplainerPlugin::print_part(TraceStep step, std::size_t position, unsigned 
 
 void ExplainerPlugin::finish_section(int s, std::size_t position, bool kept) {
   SectionText& now = section_;
-  // A long section (the thousands of variables of a large model) goes out
-  // as it is, after the lines before it, rather than copied once more.
+  // A long section (the variables of a large model, the gates of a tree)
+  // goes out as it is, after the lines before it, rather than copied once
+  // more.
   if (now.text.size() >= kDirectBytes) {
     flush_block();
     OStream_write_text(trace_plugin_stream(this), now.text);
