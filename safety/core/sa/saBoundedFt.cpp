@@ -339,23 +339,6 @@ bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
     var_places_of_ = std::move(lang);
     var_places_.clear();
     for (Node* v : vars) var_places_.push_back(Trace_symbol_place(trace, v));
-    // All of them in one section of variables (as a tree's failure
-    // variables are): the step's array of it read by their indices.
-    var_section_ = var_places_.empty() ? TRACE_SECTION_INVALID : var_places_.front().section;
-    var_indices_.clear();
-    for (const TracePlace& place : var_places_) {
-      if (place.section != var_section_) var_section_ = TRACE_SECTION_INVALID;
-      var_indices_.push_back(static_cast<std::size_t>(place.index));
-    }
-    if (var_section_ < TRACE_SECTION_FROZEN_VAR || var_section_ > TRACE_SECTION_INPUT_VAR)
-      var_section_ = TRACE_SECTION_INVALID;
-  }
-  if (step != nullptr && var_section_ != TRACE_SECTION_INVALID) {
-    if (Node** array = Trace_step_var_values(trace, step, var_section_); array != nullptr) {
-      values.resize(var_indices_.size());
-      for (std::size_t i = 0; i < var_indices_.size(); ++i) values[i] = array[var_indices_[i]];
-      return take_failure_values(values);
-    }
   }
   // Read off the step's arrays of the variables' sections (each asked for
   // once), where every place is in one of them.

@@ -213,10 +213,6 @@ class SaBoundedFt {
   // of the traces read (held).
   TraceLanguageRef var_places_of_;
   std::vector<TracePlace> var_places_;
-  // The section holding them all (TRACE_SECTION_INVALID: none does), and
-  // their indices in it.
-  int var_section_ = TRACE_SECTION_INVALID;
-  std::vector<std::size_t> var_indices_;
   // Scratch of each path taken, kept from one to the next.
   std::vector<Node*> step_values_;
   std::vector<const Literal*> equalities_;
