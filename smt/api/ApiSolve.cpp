@@ -159,11 +159,26 @@ int qsol_get_model_values(qsol_env env, const qsol_term *terms, size_t n, qsol_t
 {
     std::fill(values, values + n, error_term);
     return guarded(env, -1, [&](EnvRecord &r) {
-        std::vector<Term *> in(n);
-        for (size_t i = 0; i < n; ++i) {
-            in[i] = term_of(r, terms[i]);
+        // A list read again as it was, with no term collected since, was
+        // checked then (the terms of a trace's variables, model after
+        // model).
+        std::vector<Term *> &in = r.read_terms;
+        const std::uint64_t sweeps = r.env->get_term_manager().term_sweeps();
+        bool same = r.read_terms_checked && r.read_terms_sweeps == sweeps && in.size() == n;
+        for (size_t i = 0; same && i < n; ++i) {
+            same = in[i] == static_cast<Term *>(terms[i].repr);
         }
-        std::vector<Term *> out(n);
+        if (!same) {
+            r.read_terms_checked = false;
+            in.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                in[i] = term_of(r, terms[i]);
+            }
+            r.read_terms_checked = true;
+            r.read_terms_sweeps = sweeps;
+        }
+        std::vector<Term *> &out = r.read_values;
+        out.resize(n);
         r.env->get_model_values(in.data(), n, out.data());
         for (size_t i = 0; i < n; ++i) {
             values[i] = wrap(out[i]);

@@ -171,15 +171,22 @@ void Environment::get_model_values(Term *const *terms, std::size_t n, Term **val
         }
         cheap_reads_version_ = trail_values_version_;
     }
+    // (once a value built the model, the model gives the rest; only a value
+    // read from the model builds it)
+    bool model_built = false;
     for (std::size_t i = 0; i < n; ++i) {
         CheapRead &read = cheap_reads_[i];
         if (read.kind == CheapRead::kVariable &&
             (dpll_->var_term(read.var) != read.atom || !dpll_->test_var_flag(read.var))) {
             read = cheap_read_of(terms[i]);
         }
-        Term *v = cheap_value(read);
-        // (once a value built the model, the model gives the rest)
-        values[i] = v != nullptr && !built() ? v : get_model_value(terms[i]);
+        Term *v = model_built ? nullptr : cheap_value(read);
+        if (v != nullptr) {
+            values[i] = v;
+        } else {
+            values[i] = get_model_value(terms[i]);
+            model_built = built();
+        }
     }
 }
 

@@ -957,6 +957,30 @@ TEST(Api, ProofsOfCombinedTheoriesShowTheirChains)
     qsol_destroy_proof_manager(pm);
 }
 
+// A list of terms read again as it was is not checked again, unless terms
+// were collected since: a term of the list collected then makes the read
+// fail, as a term never made would.
+TEST(Api, AListReadAgainAfterACollectionIsCheckedAgain)
+{
+    ApiEnv e;
+    qsol_term p = e.atom(0), q = e.atom(1);
+    qsol_assert_formula(e.env, qsol_make_or(e.env, p, q));
+    ASSERT_EQ(qsol_solve(e.env), QSOL_SAT);
+    std::vector<qsol_term> list{p, qsol_make_and(e.env, p, q)};
+    std::vector<qsol_term> values(list.size());
+    for (int read = 0; read < 2; ++read) {
+        ASSERT_EQ(qsol_get_model_values(e.env, list.data(), list.size(), values.data()), 0)
+            << qsol_last_error_message(e.env);
+        EXPECT_EQ(values[0].repr, qsol_get_model_value(e.env, p).repr);
+    }
+    ASSERT_EQ(qsol_collect_garbage(e.env, &p, 1), 0) << qsol_last_error_message(e.env);
+    ASSERT_EQ(qsol_solve(e.env), QSOL_SAT);
+    EXPECT_EQ(qsol_get_model_values(e.env, list.data(), list.size(), values.data()), -1);
+    EXPECT_TRUE(QSOL_ERROR_TERM(values[0]) && QSOL_ERROR_TERM(values[1]));
+    ASSERT_EQ(qsol_get_model_values(e.env, list.data(), 1, values.data()), 0) << qsol_last_error_message(e.env);
+    EXPECT_EQ(values[0].repr, qsol_get_model_value(e.env, p).repr);
+}
+
 TEST(Api, GarbageCollectionKeepsTheAssertionsAndTheRoots)
 {
     ApiEnv e;

@@ -1,5 +1,6 @@
 // The family of sets found by the enumerations: random sequences of sets
-// over 1 to 150 indices (past one word of members), against brute force on
+// over 1 to 150 indices (past one word of members), given by member flags
+// or by their members' indices, against brute force on
 // which sets a later one lies in and whether a set not superseded yet, at
 // or after the given start, lies strictly around the new one.
 #include "engines/core/param/SetFamily.h"
@@ -42,7 +43,12 @@ TEST(SetFamily, SupersededSetsAndStrictHoldersAgreeWithBruteForce) {
         for (std::size_t s = t + 1; s < sets.size(); ++s) held_before = held_before || inside(sets[s], sets[t]);
         late = late || (!held_before && inside(m, sets[t]) && sets[t] != m);
       }
-      EXPECT_EQ(late, family.add(m, from)) << "round " << round << " set " << k;
+      // (every other set given by its members' indices)
+      std::vector<std::size_t> listed;
+      for (std::size_t i = 0; i < n; ++i)
+        if (m[i]) listed.push_back(i);
+      EXPECT_EQ(late, k % 2 == 0 ? family.add(m, from) : family.add_members(listed, from))
+          << "round " << round << " set " << k;
       sets.push_back(m);
     }
     ASSERT_EQ(sets.size(), family.size());
