@@ -172,6 +172,25 @@ int qsol_get_model_values(qsol_env env, const qsol_term *terms, size_t n, qsol_t
     });
 }
 
+int qsol_get_model_truths(qsol_env env, const qsol_term *terms, size_t n, signed char *truths)
+{
+    std::fill(truths, truths + n, static_cast<signed char>(-1));
+    const int rc = guarded(env, -1, [&](EnvRecord &r) {
+        // (the list's buffer is kept: a caller reads one list per answer)
+        thread_local std::vector<Term *> in;
+        in.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            in[i] = term_of(r, terms[i]);
+        }
+        r.env->get_model_truths(in.data(), n, truths);
+        return 0;
+    });
+    if (rc != 0) {
+        std::fill(truths, truths + n, static_cast<signed char>(-1));
+    }
+    return rc;
+}
+
 qsol_model_iterator qsol_create_model_iterator(qsol_env env)
 {
     return guarded(env, qsol_model_iterator{nullptr}, [](EnvRecord &r) {

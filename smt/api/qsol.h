@@ -284,6 +284,13 @@ qsol_term qsol_get_model_value(qsol_env env, qsol_term t);
  * error (a handle that is no term of the environment, or a value the model
  * cannot give), and then every value is the error term. */
 int qsol_get_model_values(qsol_env env, const qsol_term *terms, size_t n, qsol_term *values);
+/* The truths of n Boolean terms of the last satisfiable answer into
+ * truths, read as qsol_get_model_values reads them and without a value term
+ * made per term: 1 TRUE, 0 FALSE, -1 where the search's assignment does
+ * not tell (qsol_get_model_value then gives the value). 0 on success; -1 on
+ * an error (a handle that is no term of the environment), and then every
+ * truth is -1. */
+int qsol_get_model_truths(qsol_env env, const qsol_term *terms, size_t n, signed char *truths);
 qsol_model_iterator qsol_create_model_iterator(qsol_env env);
 int qsol_model_iterator_has_next(qsol_model_iterator it);
 int qsol_model_iterator_next(qsol_model_iterator it, qsol_term *t, qsol_term *value);

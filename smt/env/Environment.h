@@ -153,6 +153,10 @@ public:
     // a list read again as it was is read through what the last read found
     // of each term, while the trail's index is unchanged.
     void get_model_values(Term *const *terms, std::size_t n, Term **values);
+    // The truths of n Boolean terms, read as get_model_values reads them,
+    // into truths: 1 TRUE, 0 FALSE, -1 where the search's assignment does
+    // not tell (get_model_value then gives the value).
+    void get_model_truths(Term *const *terms, std::size_t n, signed char *truths);
     ModelStore::iterator model_begin();
     ModelStore::iterator model_end();
     // The asserted formulas, in order; null entries mark backtrack points.
@@ -305,6 +309,9 @@ private:
     // After cheap_reads_apply: what the replay of the trail gives t.
     CheapRead cheap_read_of(Term *t);
     Term *cheap_value(const CheapRead &read);
+    // The cheap reads of the list, found again unless they are those of
+    // the last list read at this version of the trail's index.
+    void refresh_cheap_reads(Term *const *terms, std::size_t n);
     // The model store of the last satisfiable answer, made on first use (a
     // search whose model nobody reads makes none); null without one.
     ModelStore *model_store();

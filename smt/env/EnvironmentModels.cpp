@@ -159,18 +159,7 @@ void Environment::get_model_values(Term *const *terms, std::size_t n, Term **val
         }
         return;
     }
-    // What the replay gives each term is found again only when the list or
-    // the trail's index changed since the last read (or the engine's
-    // variable of an atom is another).
-    if (cheap_reads_version_ != trail_values_version_ || cheap_read_terms_.size() != n ||
-        !std::equal(terms, terms + n, cheap_read_terms_.begin())) {
-        cheap_read_terms_.assign(terms, terms + n);
-        cheap_reads_.clear();
-        for (std::size_t i = 0; i < n; ++i) {
-            cheap_reads_.push_back(cheap_read_of(terms[i]));
-        }
-        cheap_reads_version_ = trail_values_version_;
-    }
+    refresh_cheap_reads(terms, n);
     for (std::size_t i = 0; i < n; ++i) {
         CheapRead &read = cheap_reads_[i];
         if (read.kind == CheapRead::kVariable &&
@@ -180,6 +169,55 @@ void Environment::get_model_values(Term *const *terms, std::size_t n, Term **val
         Term *v = cheap_value(read);
         // (once a value built the model, the model gives the rest)
         values[i] = v != nullptr && !built() ? v : get_model_value(terms[i]);
+    }
+}
+
+void Environment::refresh_cheap_reads(Term *const *terms, std::size_t n)
+{
+    // What the replay gives each term is found again only when the list or
+    // the trail's index changed since the last read (or the engine's
+    // variable of an atom is another, which the reader checks).
+    if (cheap_reads_version_ != trail_values_version_ || cheap_read_terms_.size() != n ||
+        !std::equal(terms, terms + n, cheap_read_terms_.begin())) {
+        cheap_read_terms_.assign(terms, terms + n);
+        cheap_reads_.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            cheap_reads_.push_back(cheap_read_of(terms[i]));
+        }
+        cheap_reads_version_ = trail_values_version_;
+    }
+}
+
+void Environment::get_model_truths(Term *const *terms, std::size_t n, signed char *truths)
+{
+    auto built = [this] { return model_store_ && model_store_->is_built(); };
+    Term *const tt = tm_->make_true();
+    auto truth_of = [&](Term *v) -> signed char { return v == tt ? 1 : v == tm_->make_false() ? 0 : -1; };
+    if (tracer_ || (!model_store_ && !model_pending_) || built() || !cheap_reads_apply()) {
+        for (std::size_t i = 0; i < n; ++i) {
+            truths[i] = truth_of(get_model_value(terms[i]));
+        }
+        return;
+    }
+    refresh_cheap_reads(terms, n);
+    for (std::size_t i = 0; i < n; ++i) {
+        CheapRead &read = cheap_reads_[i];
+        if (read.kind == CheapRead::kVariable &&
+            (dpll_->var_term(read.var) != read.atom || !dpll_->test_var_flag(read.var))) {
+            read = cheap_read_of(terms[i]);
+        }
+        switch (read.kind) {
+        case CheapRead::kTruth:
+            truths[i] = read.flag ? 1 : 0;
+            break;
+        case CheapRead::kVariable: {
+            const lbool value = dpll_->model_value(read.var);
+            truths[i] = lbool_undef(value) ? -1 : (value == l_True) != read.flag ? 1 : 0;
+            break;
+        }
+        default:
+            truths[i] = -1;
+        }
     }
 }
 

@@ -422,11 +422,13 @@ TEST(Api, SearchesGoingOnFromTheKeptAssignmentAgreeWithBruteForce)
 // with the rewrite trail growing (equivalences and units that top-level
 // propagation eliminates atoms by) and shrinking again at pops: atoms, and
 // now and then after them a negation, a compound formula and a number. Every
-// model satisfies the assertions. A handle of another environment fails the
-// whole call, every value the error term.
+// model satisfies the assertions. The truths read for the list in one call
+// are the values' where they tell one. A handle of another environment
+// fails the whole call, every value the error term (every truth unknown).
 TEST(Api, ModelValuesOfAListAreTheValuesOfEachTerm)
 {
     const int vars = 8;
+    std::size_t atoms_told = 0, atoms_read = 0;
     for (int round = 0; round < 60; ++round) {
         std::mt19937 rng(907 + round);
         ApiEnv e;
@@ -475,6 +477,11 @@ TEST(Api, ModelValuesOfAListAreTheValuesOfEachTerm)
             if (qsol_solve(e.env) != QSOL_SAT) {
                 continue;
             }
+            // The truths first, as the answer left the search.
+            atoms_read += static_cast<std::size_t>(vars);
+            std::vector<signed char> truths(list.size());
+            ASSERT_EQ(qsol_get_model_truths(e.env, list.data(), list.size(), truths.data()), 0)
+                << qsol_last_error_message(e.env);
             std::vector<qsol_term> values(list.size());
             ASSERT_EQ(qsol_get_model_values(e.env, list.data(), list.size(), values.data()), 0)
                 << qsol_last_error_message(e.env);
@@ -482,6 +489,17 @@ TEST(Api, ModelValuesOfAListAreTheValuesOfEachTerm)
                 const qsol_term one = qsol_get_model_value(e.env, list[i]);
                 ASSERT_FALSE(QSOL_ERROR_TERM(one)) << qsol_last_error_message(e.env);
                 EXPECT_EQ(one.repr, values[i].repr) << "round " << round << " step " << step << " term " << i;
+                // A truth told is the value's; the number, no truth, tells none.
+                const int truth = one.repr == qsol_make_true(e.env).repr    ? 1
+                                  : one.repr == qsol_make_false(e.env).repr ? 0
+                                                                            : -1;
+                if (truth < 0 || truths[i] >= 0) {
+                    EXPECT_EQ(truth, truths[i]) << "round " << round << " step " << step << " term " << i;
+                }
+                // The atoms, constants of the search, are read off it.
+                if (i < static_cast<std::size_t>(vars) && truths[i] >= 0) {
+                    ++atoms_told;
+                }
             }
             const unsigned a = e.model_assignment(vars);
             for (const auto &frame : frames) {
@@ -498,6 +516,13 @@ TEST(Api, ModelValuesOfAListAreTheValuesOfEachTerm)
     std::vector<qsol_term> values(2, e.atom(0));
     EXPECT_EQ(qsol_get_model_values(e.env, list.data(), list.size(), values.data()), -1);
     EXPECT_TRUE(QSOL_ERROR_TERM(values[0]) && QSOL_ERROR_TERM(values[1]));
+    std::vector<signed char> truths(2, 1);
+    EXPECT_EQ(qsol_get_model_truths(e.env, list.data(), list.size(), truths.data()), -1);
+    EXPECT_EQ(truths, std::vector<signed char>(2, -1));
+    // Many atoms' truths come off the search (some atoms are in no formula,
+    // or eliminated with one that is): a read that told none would be no
+    // read at all (39% told as written).
+    EXPECT_GT(atoms_told, atoms_read / 4) << atoms_told << " of " << atoms_read;
 }
 
 // Model generation, with shallow incrementality when asked, and the DPLL

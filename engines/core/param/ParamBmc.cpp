@@ -421,26 +421,22 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   }
   const std::size_t n = ps.size();
   std::vector<bool> on(n);
-  // A parameter's value is the solver's truth constant: compared with it,
-  // it costs one look-up of the solver's (a value made an expression asks
-  // two more); anything else is converted as a value. The values of all
-  // parameters are read in one call, which checks the handles once per
-  // list rather than once per parameter and model; should that call fail,
-  // each is read on its own.
-  const qsol_term true_term = qsol_make_true(solver), false_term = qsol_make_false(solver);
-  std::vector<qsol_term> values(n);
+  // The parameters' truths are read in one call, straight off the search
+  // (no value term made per parameter); a parameter the search leaves
+  // unassigned is read as a value. The parameters found TRUE are listed too:
+  // a set is mostly a few of many parameters.
+  std::vector<signed char> truths(n);
+  std::vector<std::size_t> members;  // the parameters TRUE, in increasing order
   auto read_model = [&] {
-    if (qsol_get_model_values(solver, terms.data(), n, values.data()) != 0) {
-      for (std::size_t j = 0; j < n; ++j) values[j] = qsol_get_model_value(solver, terms[j]);
-    }
+    qsol_get_model_truths(solver, terms.data(), n, truths.data());
+    members.clear();
     for (std::size_t j = 0; j < n; ++j) {
-      const qsol_term v = values[j];
-      if (!QSOL_ERROR_TERM(v) && (v.repr == true_term.repr || v.repr == false_term.repr)) {
-        on[j] = v.repr == true_term.repr;
-        continue;
+      if (truths[j] < 0) {
+        Node* value = QsolEnc_get_term_value_as_expr(u.enc, terms[j]);
+        truths[j] = value != nullptr && ExprMgr_is_true(em, value) ? 1 : 0;
       }
-      Node* value = QsolEnc_get_term_value_as_expr(u.enc, terms[j]);
-      on[j] = value != nullptr && ExprMgr_is_true(em, value);
+      on[j] = truths[j] != 0;
+      if (on[j]) members.push_back(j);
     }
   };
   // Every set found, and per set whether a set found later lies inside it
@@ -567,7 +563,7 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
         qsol_assert_formula(solver, qsol_make_not(solver, label));
       }
       if (quiet(env)) mark_found(env, sets.size() + 1);
-      verify = sets.add(on, first_of_bound) || verify;
+      verify = sets.add_members(members, first_of_bound) || verify;
       if (sets.size() == next_order) {
         next_order += next_order / 20 + 1;
         prefer_seldom_first();
@@ -576,15 +572,11 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
       // Without a label it goes in as a clause, which a clause of two or
       // more parameters takes past the solver's preprocessing.
       qsol_term block = qsol_make_false(solver);
-      all_blocked = true;
-      std::size_t members = 0;
-      for (std::size_t j = 0; j < n; ++j) {
-        if (!on[j]) continue;
-        block = all_blocked ? off[j] : qsol_make_or(solver, block, off[j]);
-        all_blocked = false;
-        ++members;
+      all_blocked = members.empty();
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        block = i == 0 ? off[members[i]] : qsol_make_or(solver, block, off[members[i]]);
       }
-      if (members == 1) block = qsol_make_or(solver, qsol_make_not(solver, guard), block);
+      if (members.size() == 1) block = qsol_make_or(solver, qsol_make_not(solver, guard), block);
       if (QSOL_ERROR_TERM(block) || qsol_assert_formula(solver, labelled ? kept : block) != 0) {
         ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
                                 __FILE__, __LINE__, __func__);

@@ -12,6 +12,7 @@
 // its members only.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -48,15 +49,25 @@ class SetFamily {
   // `from` (a set of the same bound, say).
   bool add(const std::vector<bool>& members, std::size_t from = 0) {
     assert(members.size() == n_ && "SetFamily::add: one member flag per index");
-    const std::size_t index = size();
-    std::vector<std::uint64_t> mine(words_, 0);
-    std::size_t rarest = n_;
-    // The members, in increasing order (a set is mostly a few of many).
     std::vector<std::size_t>& in = members_of_;
     in.clear();
     for (std::size_t i = 0; i < n_; ++i) {
-      if (!members[i]) continue;
-      in.push_back(i);
+      if (members[i]) in.push_back(i);
+    }
+    return add_listed(in, from);
+  }
+  // As add, the set given by its members in increasing order.
+  bool add_members(const std::vector<std::size_t>& members, std::size_t from = 0) { return add_listed(members, from); }
+
+ private:
+  bool add_listed(const std::vector<std::size_t>& in, std::size_t from) {
+    assert(std::is_sorted(in.begin(), in.end()) && (in.empty() || in.back() < n_) &&
+           "SetFamily::add: members in increasing order, each an index");
+    const std::size_t index = size();
+    std::vector<std::uint64_t>& mine = mine_;
+    mine.assign(words_, 0);
+    std::size_t rarest = n_;
+    for (const std::size_t i : in) {
       mine[i / 64] |= std::uint64_t{1} << (i % 64);
       if (rarest == n_ || holders_[i].size() < holders_[rarest].size()) rarest = i;
     }
@@ -103,7 +114,6 @@ class SetFamily {
     return late;
   }
 
- private:
   std::size_t n_;
   std::size_t words_;
   std::vector<std::uint64_t> bits_;  // the sets' members, words_ words a set
@@ -114,4 +124,5 @@ class SetFamily {
   std::vector<std::vector<std::size_t>> holders_;  // per index, the sets holding it
   std::vector<std::vector<std::size_t>> firsts_;   // per index, the sets whose lowest member it is
   std::vector<std::size_t> members_of_;            // scratch of add: the new set's members
+  std::vector<std::uint64_t> mine_;                // scratch of add: the new set's words
 };
