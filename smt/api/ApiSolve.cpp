@@ -282,6 +282,18 @@ int qsol_clear_preferred_for_branching(qsol_env env)
     return 0;
 }
 
+int qsol_reorder_preferred_for_branching(qsol_env env, const qsol_term *terms, size_t n)
+{
+    return guarded(env, -1, [&](EnvRecord &r) {
+        std::vector<Term *> in(n);
+        for (size_t i = 0; i < n; ++i) {
+            in[i] = term_of(r, terms[i]);
+        }
+        r.env->reorder_preferred_for_branching(in.data(), n);
+        return 0;
+    });
+}
+
 void qsol_set_process_stop_test(int (*test)(void)) { set_process_stop_test(test); }
 
 int qsol_set_termination_test(qsol_env env, qsol_termination_callback cb, void *user_data)

@@ -299,6 +299,13 @@ int qsol_all_sat(qsol_env env, qsol_term *important, size_t n, qsol_all_sat_mode
 int qsol_diversify(qsol_env env, qsol_term *terms, size_t n, qsol_model_callback cb, void *user_data);
 int qsol_add_preferred_for_branching(qsol_env env, qsol_term t);
 int qsol_clear_preferred_for_branching(qsol_env env);
+/* The preferred variables decided in the order of terms: the same Boolean
+ * constants as added, each once. Unlike clearing and adding them again, an
+ * assignment the search kept (qsol_set_keep_search_trail) stays, and the
+ * next solve goes on from it: every preferred variable was decided before
+ * any other, whatever their order. 0 on success, -1 on an error (terms that
+ * are not the preferred variables, each once), nothing changed then. */
+int qsol_reorder_preferred_for_branching(qsol_env env, const qsol_term *terms, size_t n);
 /* The value the search tries first when it branches on the Boolean constant
  * t: 1 TRUE, 0 FALSE, any other value the search's own choice (the saved
  * phase, as before any call). With t among the preferred variables, which

@@ -194,6 +194,10 @@ public:
     // engine's search; only while the assertion stack is empty.
     void set_external_dpll(dpll::ExternalDpllInterface *iface);
     void add_preferred_for_branching(Term *t);
+    // The preferred Boolean constants decided in the order given, the same
+    // constants each once; an assignment the search kept stays (refused
+    // with an error when they are others).
+    void reorder_preferred_for_branching(Term *const *terms, std::size_t n);
     void clear_preferred_for_branching()
     {
         dpll_->drop_kept_levels();

@@ -420,6 +420,17 @@ void Environment::add_preferred_for_branching(Term *t)
     dpll_->add_preferred_var(v);
 }
 
+void Environment::reorder_preferred_for_branching(Term *const *terms, std::size_t n)
+{
+    std::vector<int> vars(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        vars[i] = dpll_->find_var_of_term(terms[i]);
+    }
+    if (!dpll_->reorder_preferred_vars(vars)) {
+        throw error("a new order of the preferred variables lists the preferred variables, each once");
+    }
+}
+
 void Environment::set_keep_model_trail(bool on)
 {
     keep_model_trail_ = on;

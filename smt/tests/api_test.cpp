@@ -219,6 +219,76 @@ TEST(Api, RandomFormulasAgreeWithBruteForceAndModelsSatisfyThem)
     }
 }
 
+// Preferred atoms tried FALSE first, on a search that keeps its assignment
+// from one answer to the next and backtracks one level at a conflict (the
+// enumeration of minimal sets): the order of the preferred atoms drawn anew
+// after each model keeps the assignment, and every model is still minimal
+// against the polarity (brute force); the blocking ends in UNSAT where no
+// assignment is left. A new order that is not the preferred atoms, each
+// once, is refused.
+TEST(Api, PreferredAtomsReorderedOnAKeptTrailGiveModelsMinimalAgainstThePolarity)
+{
+    const int vars = 10, preferred = 6;
+    for (int round = 0; round < 120; ++round) {
+        std::mt19937 rng(503 + round);
+        ApiEnv e(Options{{"model_generation", "true"}, {"preprocessor.toplevel_propagation", "false"}});
+        ASSERT_EQ(qsol_set_keep_search_trail(e.env, 1), 0);
+        ASSERT_EQ(qsol_set_chronological_backtracking(e.env, round % 2), 0);
+        std::vector<Formula> fs;
+        for (int i = 0; i < 3 + round % 4; ++i) {
+            fs.push_back(e.random_formula(rng, vars, 4));
+            ASSERT_EQ(qsol_assert_formula(e.env, fs.back().term), 0);
+        }
+        std::vector<qsol_term> order;
+        for (int i = 0; i < preferred; ++i) {
+            order.push_back(e.atom(i));
+            ASSERT_EQ(qsol_add_preferred_for_branching(e.env, e.atom(i)), 0);
+            ASSERT_EQ(qsol_set_branching_polarity(e.env, e.atom(i), 0), 0);
+        }
+        const unsigned mask = (1u << preferred) - 1;
+        for (int model = 0;; ++model) {
+            ASSERT_LT(model, 1 << preferred) << "round " << round << ": a set found twice";
+            const qsol_result r = qsol_solve_with_assumptions(e.env, nullptr, 0);
+            ASSERT_EQ(r, count(fs, vars) > 0 ? QSOL_SAT : QSOL_UNSAT) << "round " << round;
+            if (r != QSOL_SAT) {
+                break;
+            }
+            const unsigned a = e.model_assignment(vars);
+            const unsigned set = a & mask;
+            for (unsigned b = 0; b < (1u << vars); ++b) {
+                bool ok = true;
+                for (auto &f : fs) {
+                    ok = ok && f.eval(b);
+                }
+                EXPECT_FALSE(ok && (b & mask) != set && (b & mask & ~set) == 0)
+                    << "round " << round << " model " << model << ": a model with fewer of the preferred atoms";
+            }
+            qsol_term clause = qsol_make_false(e.env);
+            for (int i = 0; i < preferred; ++i) {
+                if (((set >> i) & 1u) != 0) {
+                    clause = qsol_make_or(e.env, clause, qsol_make_not(e.env, e.atom(i)));
+                }
+            }
+            fs.push_back({clause, [set, mask](unsigned b) { return (b & mask & set) != set; }});
+            std::shuffle(order.begin(), order.end(), rng);
+            ASSERT_EQ(qsol_reorder_preferred_for_branching(e.env, order.data(), order.size()), 0)
+                << qsol_last_error_message(e.env);
+            ASSERT_EQ(qsol_assert_formula(e.env, clause), 0);
+        }
+    }
+    ApiEnv e;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(qsol_add_preferred_for_branching(e.env, e.atom(i)), 0);
+    }
+    const std::vector<std::vector<qsol_term>> refused{
+        {e.atom(0), e.atom(1)}, {e.atom(0), e.atom(1), e.atom(1)}, {e.atom(0), e.atom(1), e.atom(3)}};
+    for (const auto &list : refused) {
+        EXPECT_EQ(qsol_reorder_preferred_for_branching(e.env, list.data(), list.size()), -1);
+    }
+    const std::vector<qsol_term> fine{e.atom(2), e.atom(0), e.atom(1)};
+    EXPECT_EQ(qsol_reorder_preferred_for_branching(e.env, fine.data(), fine.size()), 0);
+}
+
 // Preferred atoms tried FALSE first (or TRUE first): the search decides
 // them before any other atom, so the atoms of each model it finds that go
 // against the polarity form a set that no model's is a proper subset of.

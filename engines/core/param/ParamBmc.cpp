@@ -448,17 +448,26 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   // search of a bound ends when every such violation is found. The work
   // does: after a set is blocked the search decides again every parameter
   // after the level it goes back to, those that come after the set's
-  // latest parameter for nothing. The parameters seldom in a set go first
-  // (by the number of sets found holding each, the earlier order breaking
-  // ties), sorted again from 32 sets found on each time their number grows
-  // by a twentieth (each sorting starts the search again from the first
-  // parameter, which costs one model's decisions).
+  // latest parameter for nothing. The sets found one after another share
+  // most of their parameters: the parameters go by the last set found
+  // holding each, those in no set or in the oldest first and those of the
+  // latest sets last (the earlier order breaking ties), sorted again from
+  // 32 sets found on each time their number grows by a two-hundredth. The
+  // search goes on from its assignment: the parameters decided so far were
+  // decided before any other variable, which is all that a minimal set
+  // found asks.
   std::vector<std::size_t> order(n);
   for (std::size_t j = 0; j < n; ++j) order[j] = j;
+  std::vector<std::size_t> last_set(n, 0);  // per parameter, 1 + the latest set holding it (0: none)
   std::size_t next_order = 32;
-  auto prefer_seldom_first = [&] {
+  std::vector<qsol_term> ordered(n);
+  auto prefer_recent_last = [&] {
     std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return sets.holders(a) < sets.holders(b); });
+                     [&](std::size_t a, std::size_t b) { return last_set[a] < last_set[b]; });
+    // The same parameters in a new order: the search goes on from its
+    // assignment.
+    for (std::size_t j = 0; j < n; ++j) ordered[j] = terms[order[j]];
+    if (qsol_reorder_preferred_for_branching(solver, ordered.data(), n) == 0) return;
     bool ok = qsol_clear_preferred_for_branching(solver) == 0;
     for (std::size_t j : order) {
       ok = ok && qsol_add_preferred_for_branching(solver, terms[j]) == 0 &&
@@ -564,9 +573,10 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
       }
       if (quiet(env)) mark_found(env, sets.size() + 1);
       verify = sets.add_members(members, first_of_bound) || verify;
+      for (const std::size_t j : members) last_set[j] = sets.size();
       if (sets.size() == next_order) {
-        next_order += next_order / 20 + 1;
-        prefer_seldom_first();
+        next_order += next_order / 200 + 1;
+        prefer_recent_last();
       }
       // The block, made of the solver's terms: one of the parameters FALSE.
       // Without a label it goes in as a clause, which a clause of two or
@@ -591,8 +601,12 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
       // The step, which finds no violation outside the region when it
       // holds, is asked with the parameters decided the other way round:
       // those most often in a set first (each FALSE rules out most).
+      std::vector<std::size_t> by_holders(n);
+      for (std::size_t j = 0; j < n; ++j) by_holders[j] = j;
+      std::stable_sort(by_holders.begin(), by_holders.end(),
+                       [&](std::size_t a, std::size_t b) { return sets.holders(a) > sets.holders(b); });
       std::vector<Node*> decide_first;
-      for (auto j = order.rbegin(); j != order.rend(); ++j) decide_first.push_back(ps[*j]);
+      for (const std::size_t j : by_holders) decide_first.push_back(ps[j]);
       if (param_region_inductive(env, region_found(), prop, params, &decide_first)) {
         *closed = true;
         // The progress line as the sweep of the deeper bounds, each finding
