@@ -272,6 +272,14 @@ int qsol_set_chronological_backtracking(qsol_env env, int on)
     });
 }
 
+int qsol_set_plain_clauses_apart(qsol_env env, int on)
+{
+    return guarded(env, -1, [&](EnvRecord &r) {
+        r.env->set_plain_clauses_apart(on != 0);
+        return 0;
+    });
+}
+
 int qsol_clear_preferred_for_branching(qsol_env env)
 {
     EnvRecord *r = record_of(env);

@@ -332,6 +332,12 @@ int qsol_set_keep_search_trail(qsol_env env, int on);
  * are not taken again. The answers are the same, the models may be others.
  * 0 on success, -1 on an error. */
 int qsol_set_chronological_backtracking(qsol_env env, int on);
+/* With on nonzero, the formulas asserted at one backtrack level that are
+ * clauses of Boolean literals reach the search one by one, after the
+ * level's other formulas, instead of inside their conjunction: for a caller
+ * that asserts thousands of clauses beside a formula (the answers are the
+ * same, the models may be others). 0 on success, -1 on an error. */
+int qsol_set_plain_clauses_apart(qsol_env env, int on);
 int qsol_set_termination_test(qsol_env env, qsol_termination_callback cb, void *user_data);
 /* The stop test of the process (an interrupt of the user), asked by every
  * search of every environment and engine besides their own termination

@@ -217,6 +217,12 @@ public:
         chronological_ = on;
         dpll_->set_chronological_backtracking(on);
     }
+    // Whether the formulas of a backtrack level that are plain clauses go
+    // to the engine one by one, after the level's other formulas (which go
+    // as one conjunction, as every formula does otherwise): a caller that
+    // asserts thousands of clauses beside a formula spares the pipeline's
+    // passes over their conjunction.
+    void set_plain_clauses_apart(bool on) { plain_clauses_apart_ = on; }
     SearchStats search_stats() const;
     StatPairs get_search_stats() const { return format_search_stats(search_stats()); }
     void print_search_stats(std::ostream &out, const std::string &prefix) const
@@ -426,6 +432,8 @@ private:
     bool rebuild_needed_ = false;
     bool keep_model_trail_ = false; // asked for (the engine keeps it where it may)
     bool chronological_ = false;
+    bool plain_clauses_apart_ = false;
+    std::vector<Term *> apart_; // scratch of commit_pending: the clauses put apart
     // With interpolation: the searches run so far, and for each open
     // backtrack point their number when it was pushed.
     std::uint64_t searches_ = 0;

@@ -219,6 +219,68 @@ TEST(Api, RandomFormulasAgreeWithBruteForceAndModelsSatisfyThem)
     }
 }
 
+// Clauses put apart from the conjunction of a level's other formulas (and
+// units among them, and clauses over atoms that an equivalence of the same
+// level lets top-level propagation eliminate) answer as the conjunction
+// does: drawn formulas and clauses over backtrack points against brute
+// force, every model satisfying what is asserted.
+TEST(Api, PlainClausesApartGiveTheAnswersOfTheConjunction)
+{
+    const int vars = 8;
+    for (int round = 0; round < 80; ++round) {
+        std::mt19937 rng(1201 + round);
+        ApiEnv e;
+        ASSERT_EQ(qsol_set_plain_clauses_apart(e.env, 1), 0);
+        std::vector<std::vector<Formula>> frames(1);
+        auto assert_formula = [&](Formula f) {
+            ASSERT_EQ(qsol_assert_formula(e.env, f.term), 0);
+            frames.back().push_back(f);
+        };
+        auto clause = [&] {
+            qsol_term c = qsol_make_false(e.env);
+            unsigned pos = 0, neg = 0;
+            for (unsigned k = 1 + rng() % 3; k > 0; --k) {
+                const int a = static_cast<int>(rng() % vars);
+                const bool negated = rng() % 2 != 0;
+                c = qsol_make_or(e.env, c, negated ? qsol_make_not(e.env, e.atom(a)) : e.atom(a));
+                (negated ? neg : pos) |= 1u << a;
+            }
+            return Formula{c, [pos, neg](unsigned m) { return (m & pos) != 0 || (~m & neg) != 0; }};
+        };
+        for (int step = 0; step < 12; ++step) {
+            const unsigned op = rng() % 6;
+            if (op == 0) {
+                ASSERT_EQ(qsol_push_backtrack_point(e.env), 0);
+                frames.emplace_back();
+            } else if (op == 1 && frames.size() > 1) {
+                ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+                frames.pop_back();
+            } else if (op == 2) {
+                const int a = static_cast<int>(rng() % vars), b = static_cast<int>(rng() % vars);
+                assert_formula({qsol_make_iff(e.env, e.atom(a), e.atom(b)),
+                                [a, b](unsigned m) { return ((m >> a) & 1u) == ((m >> b) & 1u); }});
+            } else if (op == 3) {
+                assert_formula(e.random_formula(rng, vars, 3));
+            }
+            for (unsigned k = rng() % 6; k > 0; --k) {
+                assert_formula(clause());
+            }
+            std::vector<Formula> all;
+            for (const auto &frame : frames) {
+                all.insert(all.end(), frame.begin(), frame.end());
+            }
+            const qsol_result r = qsol_solve(e.env);
+            ASSERT_EQ(r, count(all, vars) > 0 ? QSOL_SAT : QSOL_UNSAT) << "round " << round << " step " << step;
+            if (r == QSOL_SAT) {
+                const unsigned a = e.model_assignment(vars);
+                for (const auto &f : all) {
+                    EXPECT_TRUE(f.eval(a)) << "round " << round << " step " << step;
+                }
+            }
+        }
+    }
+}
+
 // Preferred atoms tried FALSE first, on a search that keeps its assignment
 // from one answer to the next and backtracks one level at a conflict (the
 // enumeration of minimal sets): the order of the preferred atoms drawn anew

@@ -1010,6 +1010,9 @@ bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* par
     // Outside the region: per conjunction the clause of its parameters
     // FALSE, made of the solver's terms (each parameter's made once).
     qsol_env solver = QsolEnc_get_qsol_env(enc);
+    // The clauses reach the search one by one, past the passes over the
+    // conjunction of the model's formulas.
+    qsol_set_plain_clauses_apart(solver, 1);
     std::unordered_map<Node*, qsol_term> off;
     for (const std::vector<Node*>& c : *conjunctions) {
       qsol_term clause = qsol_make_false(solver);
