@@ -607,8 +607,7 @@ void Environment::commit_pending()
     // one backtrack level reach the pipeline as one conjunction.
     const bool one_by_one = config_.interpolation || config_.unsat_core_generation != 0;
     Term *pending = nullptr;
-    std::vector<Term *> &apart = apart_;
-    apart.clear();
+    std::vector<Term *> apart; // the level's plain clauses, when put apart
     CnfShapeAnalyzer::Literals literals;
     auto flush = [&] {
         if (pending) {

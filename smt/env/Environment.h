@@ -433,7 +433,6 @@ private:
     bool keep_model_trail_ = false; // asked for (the engine keeps it where it may)
     bool chronological_ = false;
     bool plain_clauses_apart_ = false;
-    std::vector<Term *> apart_; // scratch of commit_pending: the clauses put apart
     // With interpolation: the searches run so far, and for each open
     // backtrack point their number when it was pushed.
     std::uint64_t searches_ = 0;
