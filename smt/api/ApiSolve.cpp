@@ -187,6 +187,25 @@ int qsol_get_model_values(qsol_env env, const qsol_term *terms, size_t n, qsol_t
     });
 }
 
+int qsol_get_model_truths(qsol_env env, const qsol_term *terms, size_t n, signed char *truths)
+{
+    std::fill(truths, truths + n, static_cast<signed char>(-1));
+    const int rc = guarded(env, -1, [&](EnvRecord &r) {
+        // (the list's buffer is kept: a caller reads one list per answer)
+        thread_local std::vector<Term *> in;
+        in.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            in[i] = term_of(r, terms[i]);
+        }
+        r.env->get_model_truths(in.data(), n, truths);
+        return 0;
+    });
+    if (rc != 0) {
+        std::fill(truths, truths + n, static_cast<signed char>(-1));
+    }
+    return rc;
+}
+
 qsol_model_iterator qsol_create_model_iterator(qsol_env env)
 {
     return guarded(env, qsol_model_iterator{nullptr}, [](EnvRecord &r) {
@@ -268,6 +287,14 @@ int qsol_set_chronological_backtracking(qsol_env env, int on)
     });
 }
 
+int qsol_set_plain_clauses_apart(qsol_env env, int on)
+{
+    return guarded(env, -1, [&](EnvRecord &r) {
+        r.env->set_plain_clauses_apart(on != 0);
+        return 0;
+    });
+}
+
 int qsol_clear_preferred_for_branching(qsol_env env)
 {
     EnvRecord *r = record_of(env);
@@ -276,6 +303,18 @@ int qsol_clear_preferred_for_branching(qsol_env env)
     }
     r->env->clear_preferred_for_branching();
     return 0;
+}
+
+int qsol_reorder_preferred_for_branching(qsol_env env, const qsol_term *terms, size_t n)
+{
+    return guarded(env, -1, [&](EnvRecord &r) {
+        std::vector<Term *> in(n);
+        for (size_t i = 0; i < n; ++i) {
+            in[i] = term_of(r, terms[i]);
+        }
+        r.env->reorder_preferred_for_branching(in.data(), n);
+        return 0;
+    });
 }
 
 void qsol_set_process_stop_test(int (*test)(void)) { set_process_stop_test(test); }

@@ -157,6 +157,27 @@ public:
         return i < preferred_mark_.size() && preferred_mark_[i] != 0;
     }
     const std::vector<int> &preferred_vars() const { return preferred_vars_; }
+    // The preferred variables decided in the order of vars, the same
+    // variables each once; false, nothing changed, when they are others.
+    // The assignment stays: a kept trail decided every preferred variable
+    // before any other whatever their order, which holds on.
+    bool reorder_preferred_vars(const std::vector<int> &vars)
+    {
+        if (vars.size() != preferred_vars_.size()) {
+            return false;
+        }
+        std::vector<std::uint8_t> seen(preferred_mark_.size(), 0);
+        for (int v : vars) {
+            const auto i = static_cast<std::size_t>(v);
+            if (v < 0 || !is_preferred_var(v) || seen[i]) {
+                return false;
+            }
+            seen[i] = 1;
+        }
+        preferred_vars_ = vars;
+        preferred_head_ = 0;
+        return true;
+    }
     void remove_preferred_vars(const std::vector<int> &vars);
     void clear_preferred_vars()
     {

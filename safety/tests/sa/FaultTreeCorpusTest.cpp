@@ -1207,8 +1207,9 @@ void run_parametric_smt_road(const Tree& t, bool frozen, bool history, SmtRoadRu
 }
 
 // The SMT road's enumeration decides the parameters first, FALSE first, in
-// an order it sorts again and again by the sets found so far (the seldom
-// failing first): whatever the order, each violation it finds is a minimal
+// an order it sorts again and again by the sets found so far (those of the
+// latest sets last), its search going on from its assignment through each
+// new order: whatever the order, each violation it finds is a minimal
 // one that holds no set blocked before, so it finds every minimal cut set
 // once and nothing else. Drawn trees of 40 to 240 events and up to
 // hundreds of cut sets (many sortings), frozen, permanent and named as
@@ -1233,14 +1234,16 @@ TEST(FaultTreeCorpus, ParametricSmtRoadFindsEachMinimalCutSetOnceInAnyDecisionOr
 
 // The same enumeration on a drawn tree of 1,000 failures and 6,476 cut
 // sets: each search after a set is blocked goes on from the last one's
-// assignment, and the parameters seldom in a set are decided first, so
-// that the decisions taken again after each block are few. With the
-// search started afresh for every set it took some 900 decisions per cut
-// set, going on from the last assignment 450, with the order sorted as
-// well 230, with the block's conflict going back one level only 205.
-// Counted in the SMT searches' decisions, which do not depend on the
-// machine.
-TEST(FaultTreeCorpus, ParametricSmtRoadDecidesTheSeldomFailingParametersFirst) {
+// assignment, and the parameters of the latest sets found are decided
+// last, so that the decisions taken again after each block are few. With
+// the search started afresh for every set it took some 900 decisions per
+// cut set, going on from the last assignment 450, with the order sorted
+// (the seldom failing first) as well 230, with the block's conflict going
+// back one level only 205, with the search going on through each new order
+// 190, with the order by the latest set holding each parameter, sorted
+// again at every two-hundredth more sets, 114. Counted in the SMT
+// searches' decisions, which do not depend on the machine.
+TEST(FaultTreeCorpus, ParametricSmtRoadDecidesTheParametersOfTheLatestSetsLast) {
   const Tree t = ftcorpus::random_tree(10, 1000, 2000);
   const CutSets expected = set_algebra_cut_sets(t);
   SmtRoadRun run;
@@ -1248,7 +1251,7 @@ TEST(FaultTreeCorpus, ParametricSmtRoadDecidesTheSeldomFailingParametersFirst) {
   if (::testing::Test::HasFatalFailure()) return;
   EXPECT_EQ(expected, run.cut_sets);
   ASSERT_EQ(6476u, expected.size());
-  EXPECT_LT(run.decisions, 300LL * static_cast<long long>(expected.size())) << run.decisions << " decisions";
+  EXPECT_LT(run.decisions, 150LL * static_cast<long long>(expected.size())) << run.decisions << " decisions";
 }
 
 // The parametric engine on the circuit road, whose bounded check decides
