@@ -48,15 +48,22 @@ class SetFamily {
   // `from` (a set of the same bound, say).
   bool add(const std::vector<bool>& members, std::size_t from = 0) {
     assert(members.size() == n_ && "SetFamily::add: one member flag per index");
-    const std::size_t index = size();
-    std::vector<std::uint64_t> mine(words_, 0);
-    std::size_t rarest = n_;
-    // The members, in increasing order (a set is mostly a few of many).
     std::vector<std::size_t>& in = members_of_;
     in.clear();
-    for (std::size_t i = 0; i < n_; ++i) {
-      if (!members[i]) continue;
-      in.push_back(i);
+    for (std::size_t i = 0; i < n_; ++i)
+      if (members[i]) in.push_back(i);
+    return add_members(in, from);
+  }
+  // The same for the set of the indices listed, in increasing order (a set
+  // is mostly a few of many: its members are all the add reads).
+  bool add_members(const std::vector<std::size_t>& in, std::size_t from = 0) {
+    const std::size_t index = size();
+    std::vector<std::uint64_t>& mine = mine_;
+    mine.assign(words_, 0);
+    std::size_t rarest = n_;
+    for (std::size_t j = 0; j < in.size(); ++j) {
+      const std::size_t i = in[j];
+      assert(i < n_ && (j == 0 || in[j - 1] < i) && "SetFamily::add_members: indices in increasing order");
       mine[i / 64] |= std::uint64_t{1} << (i % 64);
       if (rarest == n_ || holders_[i].size() < holders_[rarest].size()) rarest = i;
     }
@@ -114,4 +121,5 @@ class SetFamily {
   std::vector<std::vector<std::size_t>> holders_;  // per index, the sets holding it
   std::vector<std::vector<std::size_t>> firsts_;   // per index, the sets whose lowest member it is
   std::vector<std::size_t> members_of_;            // scratch of add: the new set's members
+  std::vector<std::uint64_t> mine_;                // scratch of add_members: the new set's words
 };

@@ -32,6 +32,7 @@
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
+#include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/exprSymb.h"
 #include "safety/core/sa/SaPkg.h"
 #include "safety/core/sa/SaTask.h"
@@ -351,11 +352,13 @@ bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
       arrays[place.section] = Trace_step_var_values(trace, step, place.section);
     by_arrays = by_arrays && arrays[place.section] != nullptr;
   }
-  for (const TracePlace& place : var_places_) {
+  values.resize(var_places_.size());
+  for (std::size_t i = 0; i < var_places_.size(); ++i) {
+    const TracePlace& place = var_places_[i];
     if (step == nullptr || place.section == TRACE_SECTION_INVALID) {
-      values.push_back(nullptr);
+      values[i] = nullptr;
     } else {
-      values.push_back(by_arrays ? arrays[place.section][place.index] : Trace_step_get_value_at(trace, step, place));
+      values[i] = by_arrays ? arrays[place.section][place.index] : Trace_step_get_value_at(trace, step, place);
     }
   }
   return take_failure_values(values);
@@ -400,7 +403,69 @@ bool SaBoundedFt::take_truth_point(const std::vector<Node*>& values, bool* go_on
   return true;
 }
 
+void SaBoundedFt::note_plain_truth(std::size_t i, bool truth, Node* value, const std::pair<unsigned, bool>& bit) {
+  if (truth_nodes_[0] == nullptr) {
+    auto* exprs = PellumEnv_get<ExprMgr>(env_, ENV_EXPR_MANAGER);
+    truth_nodes_[0] = ExprMgr_false(exprs);
+    truth_nodes_[1] = ExprMgr_true(exprs);
+  }
+  const std::size_t n = vars_list_.size();
+  if (plain_truths_.size() != n) {
+    plain_truths_.assign(n, 0);
+    truth_vars_.assign(n, 0);
+  }
+  if (i >= n) return;
+  const unsigned char mask = truth ? 2 : 1;
+  // A variable whose two truth values are met at different bits is plain
+  // for the first one alone.
+  const bool other = (plain_truths_[i] & ~mask) != 0;
+  if (value == truth_nodes_[truth ? 1 : 0] && bit.second == truth && (!other || truth_vars_[i] == bit.first)) {
+    truth_vars_[i] = bit.first;
+    plain_truths_[i] |= mask;
+  } else {
+    plain_truths_[i] &= static_cast<unsigned char>(~mask);
+  }
+}
+
+bool SaBoundedFt::take_plain_point(const std::vector<Node*>& values, bool* go_on) {
+  const std::size_t n = values.size();
+  if (!options_.minimise || plain_truths_.size() != n) return false;
+  Node* const false_node = truth_nodes_[0];
+  Node* const true_node = truth_nodes_[1];
+  std::vector<std::size_t>& ones = ones_;
+  std::vector<std::size_t>& offs = offs_;
+  ones.clear();
+  offs.clear();
+  const bool nominal_false = nominal_true_.empty();
+  for (std::size_t i = 0; i < n; ++i) {
+    Node* value = values[i];
+    const bool truth = value == true_node;
+    if (!truth && value != false_node) return false;
+    if ((plain_truths_[i] & (truth ? 2 : 1)) == 0) {
+      // A value not met yet: its literal is made (and kept) here.
+      literal(i, vars_list_[i], value);
+      if ((plain_truths_[i] & (truth ? 2 : 1)) == 0) return false;
+    }
+    if (truth) ones.push_back(i);
+    if (!nominal_false && truth != nominal_true_[i]) offs.push_back(i);
+  }
+  if (nominal_false) offs = ones;
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
+  Node* cs = sa_make_true(nm);
+  for (const std::size_t i : offs)
+    cs = sa_make_and(nm, cs, truth_bits_[2 * i + (values[i] == true_node ? 1 : 0)].equal);
+  const int order = static_cast<int>(offs.size());
+  if (options_.failures < 0 || order <= options_.failures) {
+    points_.add_ones(truth_vars_, ones);
+    if (!point_sets_) point_sets_ = std::make_unique<SetFamily>(n);
+    point_sets_->add_members(offs);
+  }
+  *go_on = keep_cut_set(cs, order);
+  return true;
+}
+
 bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
+  if (bool go_on = false; take_plain_point(values, &go_on)) return go_on;
   if (bool go_on = false; take_truth_point(values, &go_on)) return go_on;
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
   Node* cs = sa_make_true(nm);  // its cut set, should every value be a truth value
@@ -500,7 +565,10 @@ const SaBoundedFt::Literal& SaBoundedFt::literal(std::size_t i, Node* v, Node* v
     if (truth_literals_.size() <= slot) truth_literals_.resize(std::max(2 * vars_list_.size(), slot + 1), nullptr);
     truth_literals_[slot] = found;
     if (truth_bits_.size() <= slot) truth_bits_.resize(std::max(2 * vars_list_.size(), slot + 1));
-    if (found->cube && found->bits.size() == 1) truth_bits_[slot] = TruthBit{value, found->equal, found->bits[0]};
+    if (found->cube && found->bits.size() == 1) {
+      truth_bits_[slot] = TruthBit{value, found->equal, found->bits[0]};
+      note_plain_truth(i, type == TRUEEXP, value, found->bits[0]);
+    }
   }
   return *found;
 }
