@@ -15,7 +15,9 @@
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <random>
 #include <regex>
@@ -1594,6 +1596,112 @@ TEST(FaultTreeCorpus, CounterexamplesKeptPackedShowAndExecuteAsWhenFound) {
     }
   }
   EXPECT_GT(paths, 200u);
+}
+
+// The steps of a listed trace: per step its lines "name = value" in order.
+using ListedStep = std::vector<std::pair<std::string, std::string>>;
+std::vector<ListedStep> listed_steps(const std::string& block) {
+  std::vector<ListedStep> steps;
+  std::istringstream in(block);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("-> State: ") != std::string::npos) {
+      steps.emplace_back();
+    } else if (const std::size_t eq = line.find(" = "); eq != std::string::npos && !steps.empty()) {
+      const std::size_t first = line.find_first_not_of(' ');
+      steps.back().emplace_back(line.substr(first, eq - first), line.substr(eq + 3));
+    }
+  }
+  return steps;
+}
+
+// Every bounded engine's counterexamples listed on a drawn tree, the changes
+// only as the engine wrote them into its output file (or, for the SMT
+// engine, which lists none while it runs, as shown afterwards) against the
+// same traces shown with every variable: the first step lists what the full
+// listing lists, each later step exactly the symbols whose value is not the
+// one of the step before, and every gate of the full listing holds the
+// value its inputs give it in the tree.
+TEST(FaultTreeCorpus, ListedCounterexamplesShowTheirChangesAndTheTreesGateValues) {
+  struct Case {
+    const char* engine;
+    const char* setup;
+    const char* command;  // %K: the bound of the variant
+  };
+  const Case cases[] = {{"bmc", "go_bmc", "compute_fault_tree_bmc -k %K"},
+                        {"bmc_inc", "go_bmc", "compute_fault_tree_bmc_inc -k %K"},
+                        {"sbmc", "go_bmc", "compute_fault_tree_sbmc_inc -k 2 -c"},
+                        {"qsol_bmc", "go_qsol", "compute_fault_tree_qsol_bmc -k %K"}};
+  ScratchDir dir;
+  std::size_t steps_checked = 0;
+  for (const Case& c : cases) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+      const bool frozen = seed % 3 == 1, history = seed % 3 == 0;
+      const Tree t = ftcorpus::random_tree(400 + seed, 12 + 9 * static_cast<int>(seed), 80);
+      const std::string label = t.name + " " + c.engine + (frozen ? " frozen" : history ? " history" : "");
+      std::string command = c.command;
+      if (const std::size_t k = command.find("%K"); k != std::string::npos)
+        command.replace(k, 2, std::to_string(frozen ? 0 : 1));
+      SaEnv s;
+      ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) << s.err();
+      ASSERT_EQ(0, s.run(c.setup)) << s.err();
+      const bool smt = std::string(c.engine) == "qsol_bmc";
+      const std::string file = dir.path() + "/" + c.engine + std::to_string(seed);
+      ASSERT_EQ(0, s.run(command + " -o " + file)) << label << "\n" << s.err();
+      s.take_out();
+      std::vector<std::string> changes;
+      if (smt) {
+        ASSERT_EQ(0, s.run("show_traces -a")) << label << "\n" << s.err();
+        changes = trace_blocks(s.take_out());
+      } else {
+        std::ifstream in(file);
+        changes = trace_blocks(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+      }
+      ASSERT_EQ(0, s.run("show_traces -a -v")) << label << "\n" << s.err();
+      const std::vector<std::string> full = trace_blocks(s.take_out());
+      ASSERT_EQ(changes.size(), full.size()) << label;
+      ASSERT_FALSE(full.empty()) << label;
+      for (std::size_t b = 0; b < full.size(); ++b) {
+        const std::vector<ListedStep> all = listed_steps(full[b]), listed = listed_steps(changes[b]);
+        ASSERT_EQ(all.size(), listed.size()) << label << " trace " << b + 1;
+        for (std::size_t k = 0; k < all.size(); ++k) {
+          ListedStep expected;
+          for (std::size_t j = 0; j < all[k].size(); ++j) {
+            ASSERT_TRUE(k == 0 || (j < all[k - 1].size() && all[k - 1][j].first == all[k][j].first))
+                << label << " trace " << b + 1 << ": every step lists the same symbols in full";
+            if (k == 0 || all[k - 1][j].second != all[k][j].second) expected.push_back(all[k][j]);
+          }
+          EXPECT_EQ(expected, listed[k]) << label << " trace " << b + 1 << " step " << k + 1;
+          // The gates' values from the events' values.
+          std::map<std::string, bool> value;
+          for (const auto& [name, v] : all[k]) value[name] = v == "TRUE";
+          std::vector<char> gate(t.gates.size(), 0);
+          auto input = [&](int in) {
+            return ftcorpus::is_gate_input(in) ? gate[static_cast<std::size_t>(ftcorpus::gate_of(in))] != 0
+                                               : value.at(ftcorpus::event_name(in));
+          };
+          std::vector<int> events, order;
+          ftcorpus::depth_first(t, &events, &order);
+          for (const int g : order) {
+            const Gate& gate_g = t.gates[static_cast<std::size_t>(g)];
+            int on = 0;
+            for (const int in : gate_g.inputs) on += input(in) ? 1 : 0;
+            const int n = static_cast<int>(gate_g.inputs.size());
+            const bool holds = gate_g.kind == GateKind::And       ? on == n
+                               : gate_g.kind == GateKind::Or      ? on > 0
+                               : gate_g.kind == GateKind::AtLeast ? on >= gate_g.k
+                                                                  : on == 0;
+            gate[static_cast<std::size_t>(g)] = holds ? 1 : 0;
+            const auto shown = value.find(ftcorpus::gate_name(t, g));
+            ASSERT_NE(shown, value.end()) << label << " trace " << b + 1 << ": gate " << ftcorpus::gate_name(t, g);
+            EXPECT_EQ(holds, shown->second)
+                << label << " trace " << b + 1 << " step " << k + 1 << ": gate " << ftcorpus::gate_name(t, g);
+          }
+          ++steps_checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(steps_checked, 500u);
 }
 
 // The simple-path engine with the completeness check (compute_fault_tree_sbmc_inc
