@@ -33,7 +33,6 @@
 #include "checker/core/utils/NextDifference.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
-#include "checker/core/wff/ExprMgr.h"
 #include "checker/core/wff/exprSymb.h"
 #include "safety/core/sa/SaPkg.h"
 #include "safety/core/sa/SaTask.h"
@@ -382,13 +381,26 @@ bool SaBoundedFt::take_truth_point(const std::vector<Node*>& values, bool* go_on
   std::vector<std::pair<unsigned, bool>>& bits = point_bits_;
   std::vector<bool>& on = point_on_;
   std::vector<std::size_t>& failed = point_failed_;
+  std::vector<std::size_t>& ones = point_ones_;
   if (was.size() != n) {
     // No value is kUnread: every place is looked up.
     was.assign(n, kUnread);
     bits.assign(n, {0u, false});
+    point_vars_.assign(n, 0u);
     on.assign(n, false);
     failed.clear();
+    ones.clear();
   }
+  // Keeps the sorted list of the places where the flag holds as the flag
+  // of place i turns to `now`.
+  auto toggle = [](std::vector<std::size_t>& places, std::size_t i, bool now) {
+    const auto at = std::lower_bound(places.begin(), places.end(), i);
+    if (now) {
+      places.insert(at, i);
+    } else {
+      places.erase(at);
+    }
+  };
   // Each place of `was` holds a value that passed the tests below, read
   // with the bit and failure kept at the place (so a path that fails them
   // half-way leaves the places read before it right).
@@ -398,20 +410,19 @@ bool SaBoundedFt::take_truth_point(const std::vector<Node*>& values, bool* go_on
     if (value == nullptr) return false;
     const int type = node_get_type(value);
     if (type != TRUEEXP && type != FALSEEXP) return false;
+    // A value not met yet: its literal is made (and kept) here.
+    if (truth_of(i, value).value != value) literal(i, vars_list_[i], value);
     const TruthBit& t = truth_of(i, value);
     if (t.value != value) return false;
     const bool nominal_true = !nominal_true_.empty() && nominal_true_[i];
     const bool fails = type != (nominal_true ? TRUEEXP : FALSEEXP);
     was[i] = value;
+    if (t.bit.second != bits[i].second) toggle(ones, i, t.bit.second);
     bits[i] = t.bit;
+    point_vars_[i] = t.bit.first;
     if (fails != on[i]) {
       on[i] = fails;
-      const auto at = std::lower_bound(failed.begin(), failed.end(), i);
-      if (fails) {
-        failed.insert(at, i);
-      } else {
-        failed.erase(at);
-      }
+      toggle(failed, i, fails);
     }
   }
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
@@ -423,78 +434,15 @@ bool SaBoundedFt::take_truth_point(const std::vector<Node*>& values, bool* go_on
     for (std::size_t i = 0; i < n; ++i) cs = sa_make_and(nm, cs, truth_of(i, values[i]).equal);
   }
   if (options_.failures < 0 || order <= options_.failures) {
-    runs_.assign(1, &bits);
-    points_.add(runs_);
+    points_.add_ones(point_vars_, ones);
     if (!point_sets_) point_sets_ = std::make_unique<SetFamily>(n);
-    point_sets_->add(on);
-  }
-  *go_on = keep_cut_set(cs, order);
-  return true;
-}
-
-void SaBoundedFt::note_plain_truth(std::size_t i, bool truth, Node* value, const std::pair<unsigned, bool>& bit) {
-  if (truth_nodes_[0] == nullptr) {
-    auto* exprs = PellumEnv_get<ExprMgr>(env_, ENV_EXPR_MANAGER);
-    truth_nodes_[0] = ExprMgr_false(exprs);
-    truth_nodes_[1] = ExprMgr_true(exprs);
-  }
-  const std::size_t n = vars_list_.size();
-  if (plain_truths_.size() != n) {
-    plain_truths_.assign(n, 0);
-    truth_vars_.assign(n, 0);
-  }
-  if (i >= n) return;
-  const unsigned char mask = truth ? 2 : 1;
-  // A variable whose two truth values are met at different bits is plain
-  // for the first one alone.
-  const bool other = (plain_truths_[i] & ~mask) != 0;
-  if (value == truth_nodes_[truth ? 1 : 0] && bit.second == truth && (!other || truth_vars_[i] == bit.first)) {
-    truth_vars_[i] = bit.first;
-    plain_truths_[i] |= mask;
-  } else {
-    plain_truths_[i] &= static_cast<unsigned char>(~mask);
-  }
-}
-
-bool SaBoundedFt::take_plain_point(const std::vector<Node*>& values, bool* go_on) {
-  const std::size_t n = values.size();
-  if (!options_.minimise || plain_truths_.size() != n) return false;
-  Node* const false_node = truth_nodes_[0];
-  Node* const true_node = truth_nodes_[1];
-  std::vector<std::size_t>& ones = ones_;
-  std::vector<std::size_t>& offs = offs_;
-  ones.clear();
-  offs.clear();
-  const bool nominal_false = nominal_true_.empty();
-  for (std::size_t i = 0; i < n; ++i) {
-    Node* value = values[i];
-    const bool truth = value == true_node;
-    if (!truth && value != false_node) return false;
-    if ((plain_truths_[i] & (truth ? 2 : 1)) == 0) {
-      // A value not met yet: its literal is made (and kept) here.
-      literal(i, vars_list_[i], value);
-      if ((plain_truths_[i] & (truth ? 2 : 1)) == 0) return false;
-    }
-    if (truth) ones.push_back(i);
-    if (!nominal_false && truth != nominal_true_[i]) offs.push_back(i);
-  }
-  if (nominal_false) offs = ones;
-  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
-  Node* cs = sa_make_true(nm);
-  for (const std::size_t i : offs)
-    cs = sa_make_and(nm, cs, truth_bits_[2 * i + (values[i] == true_node ? 1 : 0)].equal);
-  const int order = static_cast<int>(offs.size());
-  if (options_.failures < 0 || order <= options_.failures) {
-    points_.add_ones(truth_vars_, ones);
-    if (!point_sets_) point_sets_ = std::make_unique<SetFamily>(n);
-    point_sets_->add_members(offs);
+    point_sets_->add_members(failed);
   }
   *go_on = keep_cut_set(cs, order);
   return true;
 }
 
 bool SaBoundedFt::take_failure_values(const std::vector<Node*>& values) {
-  if (bool go_on = false; take_plain_point(values, &go_on)) return go_on;
   if (bool go_on = false; take_truth_point(values, &go_on)) return go_on;
   NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
   Node* cs = sa_make_true(nm);  // its cut set, should every value be a truth value
@@ -594,10 +542,7 @@ const SaBoundedFt::Literal& SaBoundedFt::literal(std::size_t i, Node* v, Node* v
     if (truth_literals_.size() <= slot) truth_literals_.resize(std::max(2 * vars_list_.size(), slot + 1), nullptr);
     truth_literals_[slot] = found;
     if (truth_bits_.size() <= slot) truth_bits_.resize(std::max(2 * vars_list_.size(), slot + 1));
-    if (found->cube && found->bits.size() == 1) {
-      truth_bits_[slot] = TruthBit{value, found->equal, found->bits[0]};
-      note_plain_truth(i, type == TRUEEXP, value, found->bits[0]);
-    }
+    if (found->cube && found->bits.size() == 1) truth_bits_[slot] = TruthBit{value, found->equal, found->bits[0]};
   }
   return *found;
 }

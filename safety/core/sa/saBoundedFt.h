@@ -224,24 +224,14 @@ class SaBoundedFt {
   std::vector<std::pair<unsigned, bool>> point_bits_;
   std::vector<bool> point_on_;
   std::vector<std::size_t> point_failed_;
+  // Its bits' variables, and the places of its positive bits in order.
+  std::vector<unsigned> point_vars_;
+  std::vector<std::size_t> point_ones_;
   static inline Node* const kUnread = reinterpret_cast<Node*>(std::uintptr_t{1});
   bool keep_cut_set(Node* cs, int order);
   // take_failure_values on a path of truth values whose bits are all in
   // truth_bits_ (false, nothing kept, on any other); *go_on its answer.
   bool take_truth_point(const std::vector<Node*>& values, bool* go_on);
-  // The same where each variable's value is one of the two truth nodes and
-  // its literal for that value the positive (TRUE) or negative (FALSE) of
-  // the variable's one diagram bit: the values are compared with the two
-  // nodes, and the cut set, the point and its set are made of the places
-  // of the failures and of the TRUE values alone.
-  bool take_plain_point(const std::vector<Node*>& values, bool* go_on);
-  // Per failure variable: its diagram bit, and which of its truth values
-  // (1 FALSE, 2 TRUE) were met with a literal of that bit alone.
-  std::vector<unsigned> truth_vars_;
-  std::vector<unsigned char> plain_truths_;
-  Node* truth_nodes_[2] = {nullptr, nullptr};  // FALSE and TRUE
-  std::vector<std::size_t> ones_, offs_;       // scratch: the TRUE values, the failures
-  void note_plain_truth(std::size_t i, bool truth, Node* value, const std::pair<unsigned, bool>& bit);
   void add_to_cut_set(Node* v, Node* value, Node** cs, int* order) const;
   int first_trace_ = 0;
   // The run's counterexamples stay registered, packed once taken.
