@@ -275,8 +275,11 @@ void Solver::keepLostDecisions(int level) {
 void Solver::watchClause(ClauseRef cr) {
   const Clause& c = arena[cr];
   assert(c.size() >= 2 && "only clauses of two or more literals are watched");
-  watches[litNeg(c[0])].push(WatchEntry{cr, c[1]});
-  watches[litNeg(c[1])].push(WatchEntry{cr, c[0]});
+  // (a clause of two literals at a reference that leaves the top bit free
+  // is marked: see kBinaryWatch)
+  const ClauseRef entry = markBinaryWatches && c.size() == 2 && cr < kBinaryWatch ? cr | kBinaryWatch : cr;
+  watches[litNeg(c[0])].push(WatchEntry{entry, c[1]});
+  watches[litNeg(c[1])].push(WatchEntry{entry, c[0]});
   maybeWatched.set(litNeg(c[0]));
   maybeWatched.set(litNeg(c[1]));
   if (c.learnt()) {
@@ -294,7 +297,7 @@ void Solver::unwatchClause(ClauseRef cr, bool eager) {
     for (int k = 0; k < 2; k++) {
       WatchList& ws = watches[litNeg(c[k])];
       int i = 0;
-      while (i < ws.size() && ws[i].clause != cr) i++;
+      while (i < ws.size() && ws[i].ref() != cr) i++;
       assert(i < ws.size() && "eagerly unwatched clause is watched");
       for (; i < ws.size() - 1; i++) ws[i] = ws[i + 1];
       ws.pop();
@@ -360,7 +363,7 @@ ClauseRef Solver::propagateUnits() {
       first = end;
       for (WatchEntry* w = ws.begin(); w != end; w++) {
         if (valueOf(w->blocker) == kTrue) continue;
-        __builtin_prefetch(&arena[w->clause]);
+        if (!w->binary()) __builtin_prefetch(&arena[w->clause]);
         if (first == end) first = w;
       }
     } else {
@@ -372,6 +375,27 @@ ClauseRef Solver::propagateUnits() {
       SatLit blocker = i->blocker;
       if (valueOf(blocker) == kTrue) {
         *j++ = *i++;
+        continue;
+      }
+      if (i->binary()) {
+        // Two literals: the blocker is the other one. The clause gets the
+        // order the general case below leaves (the literal it implies or
+        // finds false first), written blind: nothing waits for its memory.
+        const ClauseRef cr = i->ref();
+        SatLit* lits = arena[cr].lits();
+        lits[0] = blocker;
+        lits[1] = falseLit;
+        *j++ = *i++;
+        if (valueOf(blocker) == kFalse) {
+          confl = cr;
+          propagationHead = trail.size();
+          while (i != end) *j++ = *i++;
+        } else {
+          assignLiteral(blocker, cr);
+          const char* list = reinterpret_cast<const char*>(&watches[blocker]);
+          __builtin_prefetch(list);
+          __builtin_prefetch(list + sizeof(WatchList) - 1);
+        }
         continue;
       }
       ClauseRef cr = i->clause;
