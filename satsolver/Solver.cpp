@@ -83,7 +83,11 @@ void Solver::reserveRoom(int vars, long long literals) {
   }
   // A header word per clause of about three literals, and the extra word a
   // simplifying solver keeps while it preprocesses.
-  if (literals > 0) arena.reserve(static_cast<uint64_t>(arena.size()) + static_cast<uint64_t>(literals) * 5 / 3);
+  // (a room past the arena's limit is no error: the clauses may be fewer)
+  if (literals > 0) {
+    const uint64_t words = static_cast<uint64_t>(arena.size()) + static_cast<uint64_t>(literals) * 5 / 3;
+    arena.reserve(words < ClauseArena::kMaxWords ? words : ClauseArena::kMaxWords);
+  }
 }
 
 void Solver::markDecisionVariable(SatVar v, bool decision) {
@@ -275,9 +279,8 @@ void Solver::keepLostDecisions(int level) {
 void Solver::watchClause(ClauseRef cr) {
   const Clause& c = arena[cr];
   assert(c.size() >= 2 && "only clauses of two or more literals are watched");
-  // (a clause of two literals at a reference that leaves the top bit free
-  // is marked: see kBinaryWatch)
-  const ClauseRef entry = markBinaryWatches && c.size() == 2 && cr < kBinaryWatch ? cr | kBinaryWatch : cr;
+  // (a clause of two literals is marked: see kBinaryWatch)
+  const ClauseRef entry = markBinaryWatches && c.size() == 2 ? cr | kBinaryWatch : cr;
   watches[litNeg(c[0])].push(WatchEntry{entry, c[1]});
   watches[litNeg(c[1])].push(WatchEntry{entry, c[0]});
   maybeWatched.set(litNeg(c[0]));

@@ -46,7 +46,8 @@ struct VarInfo {
 // clause of two literals (reference below that bit only): its blocker is
 // always its other literal, so the propagation decides it from the entry
 // alone and writes the clause's literal order without reading it first.
-constexpr ClauseRef kBinaryWatch = 0x80000000u;
+// (References lie below the arena's limit, ClauseArena::kMaxWords.)
+constexpr ClauseRef kBinaryWatch = ClauseArena::kMaxWords;
 struct WatchEntry {
   ClauseRef clause;
   SatLit blocker;

@@ -457,7 +457,7 @@ void Solver::relocateReferences(ClauseArena& to) {
       for (int k = 0; k < ws.size(); k++) {
         ClauseRef r = ws[k].ref();
         relocateRef(r, to);
-        ws[k].clause = ws[k].binary() && r < kBinaryWatch ? r | kBinaryWatch : r;
+        ws[k].clause = ws[k].binary() ? r | kBinaryWatch : r;
       }
     }
   for (int i = 0; i < trail.size(); i++) {
