@@ -380,54 +380,46 @@ ClauseRef Solver::propagateUnits() {
         *j++ = *i++;
         continue;
       }
-      if (i->binary()) {
+      ClauseRef cr = i->clause;
+      SatLit first;
+      if (cr & kBinaryWatch) {
         // Two literals: the blocker is the other one. The clause gets the
-        // order the general case below leaves (the literal it implies or
-        // finds false first), written blind: nothing waits for its memory.
-        const ClauseRef cr = i->ref();
+        // order the general case leaves (the literal it implies or finds
+        // false first), written blind: nothing waits for its memory.
+        cr &= ~kBinaryWatch;
         SatLit* lits = arena[cr].lits();
         lits[0] = blocker;
         lits[1] = falseLit;
+        first = blocker;
         *j++ = *i++;
-        if (valueOf(blocker) == kFalse) {
-          confl = cr;
-          propagationHead = trail.size();
-          while (i != end) *j++ = *i++;
-        } else {
-          assignLiteral(blocker, cr);
-          const char* list = reinterpret_cast<const char*>(&watches[blocker]);
-          __builtin_prefetch(list);
-          __builtin_prefetch(list + sizeof(WatchList) - 1);
+      } else {
+        Clause& c = arena[cr];
+        SatLit* lits = c.lits();
+        if (lits[0] == falseLit) {
+          lits[0] = lits[1];
+          lits[1] = falseLit;
         }
-        continue;
-      }
-      ClauseRef cr = i->clause;
-      Clause& c = arena[cr];
-      SatLit* lits = c.lits();
-      if (lits[0] == falseLit) {
-        lits[0] = lits[1];
-        lits[1] = falseLit;
-      }
-      i++;
-      SatLit first = lits[0];
-      WatchEntry w{cr, first};
-      if (first != blocker && valueOf(first) == kTrue) {
+        i++;
+        first = lits[0];
+        WatchEntry w{cr, first};
+        if (first != blocker && valueOf(first) == kTrue) {
+          *j++ = w;
+          continue;
+        }
+        int size = c.size();
+        bool moved = false;
+        for (int k = 2; k < size; k++) {
+          if (valueOf(lits[k]) == kFalse) continue;
+          lits[1] = lits[k];
+          lits[k] = falseLit;
+          watches[litNeg(lits[1])].push(w);
+          maybeWatched.set(litNeg(lits[1]));
+          moved = true;
+          break;
+        }
+        if (moved) continue;
         *j++ = w;
-        continue;
       }
-      int size = c.size();
-      bool moved = false;
-      for (int k = 2; k < size; k++) {
-        if (valueOf(lits[k]) == kFalse) continue;
-        lits[1] = lits[k];
-        lits[k] = falseLit;
-        watches[litNeg(lits[1])].push(w);
-        maybeWatched.set(litNeg(lits[1]));
-        moved = true;
-        break;
-      }
-      if (moved) continue;
-      *j++ = w;
       if (valueOf(first) == kFalse) {
         confl = cr;
         propagationHead = trail.size();
