@@ -18,8 +18,8 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
-#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/Node.h"
@@ -33,6 +33,7 @@
 #include "checker/core/trace/TracePkg.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/LinkedStack.h"
+#include "checker/core/utils/NextDifference.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -437,22 +438,11 @@ bool BmcModelReader::fill_by_plan(const std::vector<int>* cnf_model, SatSolver* 
     for (std::size_t a = 0; a < plan.rows.size(); ++a) plan.rows[a].assign(plan.array_size[a], nullptr);
   }
   for (signed char& value : on) value = value != 0 ? 1 : 0;
-  // Compared eight values at a time: a run of equal ones is passed at once.
   const std::size_t n = on.size();
-  for (std::size_t from = 0; from < n; from += 8) {
-    const std::size_t to = std::min(n, from + 8);
-    if (to - from == 8) {
-      std::uint64_t now = 0;
-      std::uint64_t before = 0;
-      std::memcpy(&now, on.data() + from, 8);
-      std::memcpy(&before, plan.last.data() + from, 8);
-      if (now == before) continue;
-    }
-    for (std::size_t i = from; i < to; ++i) {
-      if (on[i] == plan.last[i]) continue;
-      plan.last[i] = on[i];
-      plan.rows[plan.slot_array[i]][plan.slot_index[i]] = truth[on[i]];
-    }
+  for (std::size_t i = next_difference(on.data(), plan.last.data(), 0, n); i < n;
+       i = next_difference(on.data(), plan.last.data(), i + 1, n)) {
+    plan.last[i] = on[i];
+    plan.rows[plan.slot_array[i]][plan.slot_index[i]] = truth[on[i]];
   }
   for (int t = 0; t <= k; ++t) {
     TraceStep step = t == 0 ? Trace_first_step(trace) : Trace_append_step(trace);

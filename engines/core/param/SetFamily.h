@@ -12,6 +12,7 @@
 // its members only.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -67,20 +68,23 @@ class SetFamily {
       mine[i / 64] |= std::uint64_t{1} << (i % 64);
       if (rarest == n_ || holders_[i].size() < holders_[rarest].size()) rarest = i;
     }
+    // The words that hold members: a set holds the new one where it holds
+    // those words' members.
+    std::vector<std::size_t>& filled = filled_words_;
+    filled.clear();
+    for (std::size_t w = 0; w < words_; ++w)
+      if (mine[w] != 0) filled.push_back(w);
     bool late = false;
     auto supersede = [&](std::size_t t) {
       if (superseded_[t]) return;
       const std::uint64_t* theirs = bits_.data() + t * words_;
-      bool equal = true;
-      for (std::size_t w = 0; w < words_; ++w) {
+      for (const std::size_t w : filled)
         if ((mine[w] & ~theirs[w]) != 0) return;
-        equal = equal && mine[w] == theirs[w];
-      }
       // The same set again replaces the earlier copy; it says nothing of
       // the earlier set's minimality.
       superseded_[t] = true;
       ++superseded_count_;
-      late = late || (!equal && t >= from);
+      if (!late && t >= from) late = !std::equal(mine.begin(), mine.end(), theirs);
     };
     if (rarest == n_) {
       for (std::size_t t = 0; t < index; ++t) supersede(t);
@@ -92,9 +96,10 @@ class SetFamily {
     // of its members can lie in it.
     for (std::size_t j = 0; j < in.size() && !holds_earlier_; ++j) {
       for (std::size_t t : firsts_[in[j]]) {
+        // No member of theirs lies below its lowest one, in[j].
         const std::uint64_t* theirs = bits_.data() + t * words_;
         bool inside = true;
-        for (std::size_t w = 0; w < words_ && inside; ++w) inside = (theirs[w] & ~mine[w]) == 0;
+        for (std::size_t w = in[j] / 64; w < words_ && inside; ++w) inside = (theirs[w] & ~mine[w]) == 0;
         if (inside) {
           holds_earlier_ = true;
           break;
@@ -122,4 +127,5 @@ class SetFamily {
   std::vector<std::vector<std::size_t>> firsts_;   // per index, the sets whose lowest member it is
   std::vector<std::size_t> members_of_;            // scratch of add: the new set's members
   std::vector<std::uint64_t> mine_;                // scratch of add_members: the new set's words
+  std::vector<std::size_t> filled_words_;          // scratch of add_members: its words that hold members
 };
