@@ -224,6 +224,9 @@ class SaBoundedFt {
   std::vector<std::pair<unsigned, bool>> point_bits_;
   std::vector<bool> point_on_;
   std::vector<std::size_t> point_failed_;
+  // Its bits' variables, and the places of its positive bits in order.
+  std::vector<unsigned> point_vars_;
+  std::vector<std::size_t> point_ones_;
   static inline Node* const kUnread = reinterpret_cast<Node*>(std::uintptr_t{1});
   bool keep_cut_set(Node* cs, int order);
   // take_failure_values on a path of truth values whose bits are all in
