@@ -60,6 +60,12 @@ AigEdge regions_constraint(AigManager& aig, const CubeList& regions) {
 // the deep shrinking.
 constexpr int kClauseMinimisation = 1;
 
+// The conflicts allowed to the query that tells whether the bounded check
+// answers the top frame's queries (on fault trees of a thousand events with
+// frozen failures it takes about a thousand; past the budget the top solver
+// is asked as before).
+constexpr int64_t kBridgeConflicts = 10000;
+
 LitVec negated(const LitVec& v) {
   LitVec out;
   for (AigEdge e : v) out.push_back(aig_not(e));
@@ -376,6 +382,82 @@ bool ParamIC3::join_region(const LitVec& region) {
   return true;
 }
 
+bool ParamIC3::get_bad_cube(LitVec& out) {
+  if (top_answered_ < 0) top_answered_ = bounded_check_answers_top() ? 1 : 0;
+  if (top_answered_ == 1) {
+    // (the query's answer: no bad state in the top frame)
+    num_top_answered_++;
+    return false;
+  }
+  return IC3::get_bad_cube(out);
+}
+
+bool ParamIC3::bounded_check_answers_top() {
+  // A violation from a state s of the top frame maps onto the path of the
+  // same inputs from s's initial image, which the bounded check ruled out
+  // at step K with the regions known then (a parameter, free, keeps its
+  // value, so the image lies outside the regions as s does): the top
+  // query is unsatisfiable whatever its frame, and stays so as regions are
+  // added. On a fault tree whose failures are frozen the top query asks
+  // for a set of failures that no region covers from any history, which
+  // takes the top solver thousands of conflicts; the bridge below is a
+  // matter of the history variables only.
+  if (property_kind() != 0 || model_->get_constraint() != AigManager::true_lit) return false;
+  const AigManager& aig = model_->aig();
+  auto is_free = [&](AigEdge l) { return model_->init_of(l) == l; };
+  for (AigEdge p : params_)
+    if (!is_free(p)) return false;
+  std::vector<unsigned char> seen(aig.num_nodes(), 0);
+  std::vector<AigEdge> stack;
+  for (AigEdge l : model_->latches())
+    if (!is_free(l)) stack.push_back(model_->init_of(l));
+  while (!stack.empty()) {
+    const AigEdge e = stack.back();
+    stack.pop_back();
+    if (seen[aig_id(e)]) continue;
+    seen[aig_id(e)] = 1;
+    if (aig.is_and(e)) {
+      stack.push_back(aig.left(e));
+      stack.push_back(aig.right(e));
+    } else if (model_->is_latch(aig_regular(e)) && !is_free(aig_regular(e))) {
+      return false;  // (the image would not be an initial state)
+    }
+  }
+  // The property at step K on the path from the initial image.
+  const int K = options_.ic3_unroll;
+  FrameMemo memo;
+  const AigEdge p = property_lit();
+  const AigEdge from_image = copy_into_frame(aig, model_->aig(), memo, p, K, [&](AigEdge e, int f) {
+    FrameLeaf d;
+    if (model_->is_latch(e) && f > 0) {
+      d.via = model_->next_of(e);
+      d.via_frame = f - 1;
+    } else if (model_->is_latch(e) && !is_free(e)) {
+      d.via = model_->init_of(e);
+    } else {
+      d.image = unroller_.at_time(e, f);  // a free latch, an input: the top query's own
+    }
+    return d;
+  });
+  // The top query's violation (its earlier steps' property as units, as
+  // the top solver holds them) with the property holding on the image path.
+  FrameSolver b;
+  b.solver.reset(solver_factory_->new_solver(false));
+  b.solver->set_seed(options_.seed);
+  // (it decides the latches and inputs only: a satisfiable answer, where
+  // the image misses a violation, then takes a few decisions, not one per
+  // gate)
+  b.encoder = std::make_unique<CnfEncoder>(model_->aig(), *b.solver, false, false, true);
+  if (options_.ic3_relind)
+    for (int i = 0; i < K; i++) b.solver->add_clause({b.encoder->encode(unroller_.at_time(p, i))});
+  b.solver->add_clause({b.encoder->encode(from_image)});
+  assumptions_.assign(1, -b.encoder->encode(unroller_.at_time(p, K)));
+  const double t0 = zorlic3_timer_clock();
+  const int r = b.solver->solve_limited(assumptions_, -1, kBridgeConflicts);
+  count_solve(b, t0, r == 0);
+  return r == 1;
+}
+
 bool ParamIC3::is_cex(const Obligation& o, bool& drop) {
   drop = false;
   if (o.level != 0) return false;
@@ -470,6 +552,7 @@ Prover::Stats ParamIC3::get_stats() {
   if (live_) return live_->get_stats();
   Stats s = IC3::get_stats();
   s.emplace_back("num_confined_regions", std::to_string(num_confined_regions_));
+  s.emplace_back("num_top_answered", std::to_string(num_top_answered_));
   s.emplace_back("num_bad_regions", std::to_string(num_bad_regions_));
   return s;
 }
@@ -567,6 +650,7 @@ void ParamIC3::add_stats(const ParamIC3& e) {
                               {&num_mic_up_good_, &e.num_mic_up_good_},
                               {&num_mic_abort_, &e.num_mic_abort_},
                               {&num_confined_regions_, &e.num_confined_regions_},
+                              {&num_top_answered_, &e.num_top_answered_},
                               {&num_bad_regions_, &e.num_bad_regions_}})
     *mine += *theirs;
   num_solve_conflicts_ += e.num_solve_conflicts_;

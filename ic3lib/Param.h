@@ -37,6 +37,7 @@ class ParamIC3 : public IC3 {
   void reset_solver(FrameSolver& r, int level) override;
   void new_frame() override;
   bool check_init() override;
+  bool get_bad_cube(LitVec& out) override;
   bool is_cex(const Obligation& o, bool& drop) override;
   void print_frame_info() override;
 
@@ -69,6 +70,15 @@ class ParamIC3 : public IC3 {
   void add_region_clause(FrameSolver& r, const LitVec& region, int act);
   void note_region_size(size_t s);
   void prefer_params(FrameSolver& r);
+  // Whether the bounded check already answers every query of the top
+  // frame: the initial check found no violation at step K (the top frame's
+  // unrolling) outside the regions, and every violation the top query can
+  // find, from a state s, is one at step K from the initial state that
+  // keeps s's free latches (parameters among them) and the inputs, each
+  // other latch at its initial value. The second is asked once of a solver
+  // of its own, limited in conflicts; it asks the initial values to read
+  // free latches and inputs only, and the model to have no constraint.
+  bool bounded_check_answers_top();
   bool layers_complete(ParamIC3& e, CubeList& carry);
   void add_stats(const ParamIC3& e);
   int prove_layers();
@@ -100,6 +110,10 @@ class ParamIC3 : public IC3 {
   // parameters, each true in it) can leave the solver of the initial states
   // without a model, and blocking a region asks it no more.
   int all_true_initial_ = -1;
+  // bounded_check_answers_top's answer (-1 not asked yet), and the top
+  // queries it answered.
+  int top_answered_ = -1;
+  uint32_t num_top_answered_ = 0;
   // A liveness property is decided on the liveness-to-safety model.
   std::unique_ptr<Prover> live_;
 };

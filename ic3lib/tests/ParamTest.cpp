@@ -672,6 +672,113 @@ TEST(ParamSynthesis, ARegionOfALaterStepIsTakenOnceByTheBoundedSolverMadeAgain) 
   }
 }
 
+// The model the fault-tree commands give the engine when the failures are
+// frozen: failure latches e_j (free, kept), parameters d_j (true: failure j
+// disabled), history latches h_j starting at e_j and kept once true, and
+// the property "every failure seen is enabled -> no top event", the top
+// event a formula over the failures. From any state of the top frame a
+// step can only add failures seen, so the bounded check's step answers the
+// top frame's queries: with one or two steps unrolled the top solver is
+// not asked (counted), and the run takes the course of the same model under
+// the constraint !z for a latch z that stays false (a constraint, where the
+// top solver is asked): the same regions, the minimal fault sets of set
+// algebra, the same bounds told and lemmas.
+TEST(ParamSynthesis, FrozenFailuresWithHistoriesLeaveTheTopFramesQueriesToTheBoundedCheck) {
+  struct Bounds : Prover::SearchBoundCallback {
+    std::vector<int> told;
+    void call(int bound) override { told.push_back(bound); }
+  };
+  struct Course {
+    int verdict = -1;
+    std::set<std::set<unsigned>> regions;  // the false parameters' labels
+    std::vector<int> bounds;
+    std::map<std::string, std::string> stats;
+  };
+  auto course = [](const FaultFormula& f, bool constrained, const char* unroll) {
+    Model m;
+    AigManager& aig = m.aig();
+    const unsigned P = f.P;
+    m.next_label = 3 * P + 2;
+    std::vector<AigEdge> e, d, h;
+    for (unsigned j = 0; j < P; j++) e.push_back(aig.make_input(1 + j));
+    for (unsigned j = 0; j < P; j++) d.push_back(aig.make_input(P + 1 + j));
+    for (unsigned j = 0; j < P; j++) h.push_back(aig.make_input(2 * P + 1 + j));
+    const AigEdge z = aig.make_input(3 * P + 1);
+    for (unsigned j = 0; j < P; j++) {
+      m.add_latch(e[j], e[j], e[j]);
+      m.add_latch(d[j], d[j], d[j]);
+      m.add_latch(h[j], e[j], aig.make_or(h[j], e[j]));
+    }
+    if (constrained) {
+      m.add_latch(z, AigManager::false_lit, AigManager::false_lit);
+      m.set_constraint(aig_not(z));
+    }
+    std::vector<AigEdge> sig = e;
+    for (const FaultFormula::Node& n : f.nodes) {
+      AigEdge o;
+      if (n.op == 2) {
+        const AigEdge a = sig[n.in[0]], b = sig[n.in[1]], c = sig[n.in[2]];
+        o = aig.make_or(aig.make_or(aig.make_and(a, b), aig.make_and(a, c)), aig.make_and(b, c));
+      } else {
+        o = sig[n.in[0]];
+        for (size_t i = 1; i < n.in.size(); i++)
+          o = n.op == 0 ? aig.make_and(o, sig[n.in[i]]) : aig.make_or(o, sig[n.in[i]]);
+      }
+      sig.push_back(o);
+    }
+    AigEdge enabled = AigManager::true_lit;
+    for (unsigned j = 0; j < P; j++) enabled = aig.make_and(enabled, aig_not(aig.make_and(h[j], d[j])));
+    m.add_property(aig_not(aig.make_and(enabled, sig.back())), 0);
+    m.max_label = 3 * P + 1;
+    Options o;
+    std::string list;
+    for (unsigned j = 0; j < P; j++) list += std::to_string(P + 1 + j) + " ";
+    o.set("-paramic3-params-list", list);
+    o.set("-paramic3-monotonic", "1");
+    o.set("-paramic3-params-monotonic-preferred", "0");
+    o.set("-u", unroll);
+    Course r;
+    Bounds bounds;
+    std::unique_ptr<Prover> p(zorlic3_make_prover("paramic3", o, &m, 0));
+    p->set_search_bound_callback(&bounds);
+    r.verdict = p->prove();
+    CubeList regions;
+    EXPECT_TRUE(p->get_witness(regions));
+    for (const LitVec& reg : regions) {
+      std::set<unsigned> labels;
+      for (AigEdge l : reg) labels.insert(aig_is_neg(l) ? 0 : aig.label(l));
+      r.regions.insert(labels);
+    }
+    r.bounds = bounds.told;
+    for (auto& [n, v] : p->get_stats()) r.stats[n] = v;
+    return r;
+  };
+  std::mt19937 rng(5150);
+  for (int round = 0; round < 24; round++) {
+    const unsigned P = 6 + rng() % 12;
+    const FaultFormula f = random_fault_formula(rng, P, FaultFormula::kAtOnce);
+    std::set<std::set<unsigned>> minimal;
+    for (const std::set<unsigned>& faults : minimal_fault_sets(f, 400)) {
+      std::set<unsigned> labels;
+      for (unsigned j : faults) labels.insert(P + 1 + j);
+      minimal.insert(labels);
+    }
+    if (minimal.empty()) continue;
+    for (const char* unroll : {"1", "2"}) {
+      const Course shortcut = course(f, false, unroll), asked = course(f, true, unroll);
+      const std::string ctx = std::string("-u ") + unroll + "\n" + f.aag();
+      ASSERT_EQ(shortcut.verdict, 1) << ctx;
+      EXPECT_EQ(shortcut.regions, minimal) << ctx;
+      EXPECT_NE(shortcut.stats.at("num_top_answered"), "0") << ctx;
+      EXPECT_EQ(asked.stats.at("num_top_answered"), "0") << ctx;
+      EXPECT_EQ(asked.verdict, shortcut.verdict) << ctx;
+      EXPECT_EQ(asked.regions, shortcut.regions) << ctx;
+      EXPECT_EQ(asked.bounds, shortcut.bounds) << ctx;
+      EXPECT_EQ(asked.stats.at("num_added_cubes"), shortcut.stats.at("num_added_cubes")) << ctx;
+    }
+  }
+}
+
 TEST(ParamSynthesis, ParameterAndProbabilityListsAreChecked) {
   struct Case {
     std::string alg, params, probs, error;
