@@ -153,10 +153,21 @@ void ParamIC3::prefer_params(FrameSolver& r) {
 
 void ParamIC3::new_frame() {
   IC3::new_frame();
+  if (top_answered_ < 0) top_answered_ = bounded_check_answers_top() ? 1 : 0;
+  // (where the bounded check answers the top frame's queries, the top
+  // solver is built at its first use, if any: build_top)
+  if (top_answered_ == 1) return;
   FrameSolver& t = top();
   if (monotonic()) t.solver->clear_preferred_vars();
   prefer_params(t);
   for (const LitVec& reg : regions_) add_region_clause(t, reg, 0);
+}
+
+void ParamIC3::build_top(FrameSolver& r) {
+  IC3::build_top(r);
+  if (top_answered_ != 1) return;  // (new_frame gives it the parameters and regions)
+  prefer_params(r);
+  for (const LitVec& reg : regions_) add_region_clause(r, reg, 0);
 }
 
 void ParamIC3::build_steps_solver() {
@@ -383,7 +394,6 @@ bool ParamIC3::join_region(const LitVec& region) {
 }
 
 bool ParamIC3::get_bad_cube(LitVec& out) {
-  if (top_answered_ < 0) top_answered_ = bounded_check_answers_top() ? 1 : 0;
   if (top_answered_ == 1) {
     // (the query's answer: no bad state in the top frame)
     num_top_answered_++;
@@ -509,15 +519,19 @@ bool ParamIC3::get_witness(CubeList& out) {
   // A region is covered by a kept one whose literals it all holds. Each
   // kept region is listed under its least literal: only those listed under
   // one of the region's literals can lie inside it, and each is tested by
-  // a merge of the two sorted lists.
+  // a merge of the two sorted lists, once its variables' bits (their
+  // numbers modulo 64) are among the region's.
   CubeList kept;
   std::vector<LitVec> sorted;  // the kept regions' distinct literals, sorted
+  std::vector<uint64_t> bits;  // and their bits
   std::unordered_map<AigEdge, std::vector<size_t>> by_least;
   bool empty_kept = false;
   for (const LitVec& r : out) {
     LitVec lits = r;
     std::sort(lits.begin(), lits.end());
     lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
+    uint64_t mine = 0;
+    for (AigEdge e : lits) mine |= uint64_t{1} << (aig_id(e) % 64);
     // (the empty region, once kept, covers every later one)
     bool covered = empty_kept;
     for (size_t i = 0; i < lits.size() && !covered; i++) {
@@ -525,7 +539,7 @@ bool ParamIC3::get_witness(CubeList& out) {
       if (it == by_least.end()) continue;
       for (size_t k : it->second) {
         const LitVec& inner = sorted[k];
-        if (inner.size() <= lits.size() - i &&
+        if ((bits[k] & ~mine) == 0 && inner.size() <= lits.size() - i &&
             std::includes(lits.begin() + static_cast<std::ptrdiff_t>(i), lits.end(), inner.begin(), inner.end())) {
           covered = true;
           break;
@@ -538,6 +552,7 @@ bool ParamIC3::get_witness(CubeList& out) {
     else
       by_least[lits.front()].push_back(sorted.size());
     sorted.push_back(std::move(lits));
+    bits.push_back(mine);
     kept.push_back(r);
   }
   out = kept;

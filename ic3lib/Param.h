@@ -36,6 +36,7 @@ class ParamIC3 : public IC3 {
   void add_init(FrameSolver& r, int act) override;
   void reset_solver(FrameSolver& r, int level) override;
   void new_frame() override;
+  void build_top(FrameSolver& r) override;
   bool check_init() override;
   bool get_bad_cube(LitVec& out) override;
   bool is_cex(const Obligation& o, bool& drop) override;
@@ -110,8 +111,9 @@ class ParamIC3 : public IC3 {
   // parameters, each true in it) can leave the solver of the initial states
   // without a model, and blocking a region asks it no more.
   int all_true_initial_ = -1;
-  // bounded_check_answers_top's answer (-1 not asked yet), and the top
-  // queries it answered.
+  // bounded_check_answers_top's answer (-1 not asked yet: it is asked at
+  // the first frame, and where it holds the top solver is built only if a
+  // propagation asks it), and the top queries it answered.
   int top_answered_ = -1;
   uint32_t num_top_answered_ = 0;
   // A liveness property is decided on the liveness-to-safety model.
