@@ -153,7 +153,7 @@ void ParamIC3::prefer_params(FrameSolver& r) {
 
 void ParamIC3::new_frame() {
   IC3::new_frame();
-  if (top_answered_ < 0) top_answered_ = bounded_check_answers_top() ? 1 : 0;
+  if (top_answered_ < 0) top_answered_ = bounded_check_answers_top(0) ? 1 : 0;
   // (where the bounded check answers the top frame's queries, the top
   // solver is built at its first use, if any: build_top)
   if (top_answered_ == 1) return;
@@ -325,7 +325,10 @@ int ParamIC3::regions_at_step(int i) {
   defer_regions_ = all_true_initial_ == 1;
   while (true) {
     assumptions_.assign(1, -encode_property(q, unroller_, i, false));
-    if (!minimal_violation(q)) return found;
+    if (!minimal_violation(q)) {
+      if (i > options_.ic3_unroll) ruled_out_.push_back(i);
+      return found;
+    }
     if (!handle_init_cex(q)) return -1;
     found++;
   }
@@ -394,6 +397,15 @@ bool ParamIC3::join_region(const LitVec& region) {
 }
 
 bool ParamIC3::get_bad_cube(LitVec& out) {
+  // A later step the bounded solver has ruled out may answer them too,
+  // reached from the initial image by steps whose inputs are all false.
+  while (top_answered_ != 1 && !ruled_out_.empty()) {
+    const int i = ruled_out_.back();
+    ruled_out_.pop_back();
+    if (std::find(bridged_.begin(), bridged_.end(), i) != bridged_.end()) continue;
+    bridged_.push_back(i);
+    if (bounded_check_answers_top(i - options_.ic3_unroll)) top_answered_ = 1;
+  }
   if (top_answered_ == 1) {
     // (the query's answer: no bad state in the top frame)
     num_top_answered_++;
@@ -402,7 +414,7 @@ bool ParamIC3::get_bad_cube(LitVec& out) {
   return IC3::get_bad_cube(out);
 }
 
-bool ParamIC3::bounded_check_answers_top() {
+bool ParamIC3::bounded_check_answers_top(int prefix) {
   // A violation from a state s of the top frame maps onto the path of the
   // same inputs from s's initial image, which the bounded check ruled out
   // at step K with the regions known then (a parameter, free, keeps its
@@ -433,19 +445,22 @@ bool ParamIC3::bounded_check_answers_top() {
       return false;  // (the image would not be an initial state)
     }
   }
-  // The property at step K on the path from the initial image.
+  // The property at step prefix + K on the path from the initial image,
+  // the inputs false for the first `prefix` steps, then the top query's.
   const int K = options_.ic3_unroll;
   FrameMemo memo;
   const AigEdge p = property_lit();
-  const AigEdge from_image = copy_into_frame(aig, model_->aig(), memo, p, K, [&](AigEdge e, int f) {
+  const AigEdge from_image = copy_into_frame(aig, model_->aig(), memo, p, prefix + K, [&](AigEdge e, int f) {
     FrameLeaf d;
     if (model_->is_latch(e) && f > 0) {
       d.via = model_->next_of(e);
       d.via_frame = f - 1;
     } else if (model_->is_latch(e) && !is_free(e)) {
       d.via = model_->init_of(e);
+    } else if (model_->is_input(e)) {
+      d.image = f < prefix ? AigManager::false_lit : unroller_.at_time(e, f - prefix);
     } else {
-      d.image = unroller_.at_time(e, f);  // a free latch, an input: the top query's own
+      d.image = unroller_.at_time(e, 0);  // a free latch: the top query's own
     }
     return d;
   });

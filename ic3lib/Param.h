@@ -72,14 +72,16 @@ class ParamIC3 : public IC3 {
   void note_region_size(size_t s);
   void prefer_params(FrameSolver& r);
   // Whether the bounded check already answers every query of the top
-  // frame: the initial check found no violation at step K (the top frame's
+  // frame: it found no violation at step prefix + K (K the top frame's
   // unrolling) outside the regions, and every violation the top query can
-  // find, from a state s, is one at step K from the initial state that
-  // keeps s's free latches (parameters among them) and the inputs, each
-  // other latch at its initial value. The second is asked once of a solver
-  // of its own, limited in conflicts; it asks the initial values to read
-  // free latches and inputs only, and the model to have no constraint.
-  bool bounded_check_answers_top();
+  // find, from a state s, is one at that step from the initial state that
+  // keeps s's free latches (parameters among them), each other latch at
+  // its initial value, the inputs false for `prefix` steps and then the
+  // top query's. The second is asked of a solver of its own, limited in
+  // conflicts; it asks the initial values to read free latches and inputs
+  // only, and the model to have no constraint. Asked with no prefix at the
+  // first frame, and for each later step the bounded solver rules out.
+  bool bounded_check_answers_top(int prefix);
   bool layers_complete(ParamIC3& e, CubeList& carry);
   void add_stats(const ParamIC3& e);
   int prove_layers();
@@ -116,6 +118,9 @@ class ParamIC3 : public IC3 {
   // propagation asks it), and the top queries it answered.
   int top_answered_ = -1;
   uint32_t num_top_answered_ = 0;
+  // The steps after K that the bounded solver ruled out since the last top
+  // query, and those asked so.
+  std::vector<int> ruled_out_, bridged_;
   // A liveness property is decided on the liveness-to-safety model.
   std::unique_ptr<Prover> live_;
 };

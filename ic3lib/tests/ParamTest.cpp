@@ -672,18 +672,27 @@ TEST(ParamSynthesis, ARegionOfALaterStepIsTakenOnceByTheBoundedSolverMadeAgain) 
   }
 }
 
-// The model the fault-tree commands give the engine when the failures are
-// frozen: failure latches e_j (free, kept), parameters d_j (true: failure j
-// disabled), history latches h_j starting at e_j and kept once true, and
-// the property "every failure seen is enabled -> no top event", the top
-// event a formula over the failures. From any state of the top frame a
-// step can only add failures seen, so the bounded check's step answers the
-// top frame's queries: with one or two steps unrolled the top solver is
-// not asked (counted), and the run takes the course of the same model under
-// the constraint !z for a latch z that stays false (a constraint, where the
-// top solver is asked): the same regions, the minimal fault sets of set
-// algebra, the same bounds told and lemmas.
-TEST(ParamSynthesis, FrozenFailuresWithHistoriesLeaveTheTopFramesQueriesToTheBoundedCheck) {
+// The models the fault-tree commands give the engine, over failures e_j,
+// parameters d_j (true: failure j disabled) and the property "every failure
+// seen is enabled -> no top event", the top event a formula over the
+// failures:
+//  - frozen: e_j free and kept, history latches h_j starting at e_j and
+//    kept once true (the failures seen);
+//  - relational: each e_j takes an input as its next value, starting false;
+//    a latch `started` (false, then true) and a latch `valid` (false at
+//    first, then whether the first state has every failure false, then
+//    whether each step keeps the failures that were true) say whether the
+//    path is one of the tree's, the failures seen are e_j, and a violation
+//    needs `valid`: the first violations are at step 2.
+// From any state of the top frame a step can only add failures seen, so
+// the bounded check answers the top frame's queries: the step it rules out
+// first (frozen), or the step after the first relational state (reached by
+// a step of false inputs). With one or two steps unrolled the top solver is
+// then asked no more (counted), and the run takes the course of the same
+// model under the constraint !z for a latch z that stays false (a
+// constraint, where the top solver is asked): the same regions, the
+// minimal fault sets of set algebra, the same bounds told and lemmas.
+TEST(ParamSynthesis, FaultTreeModelsLeaveTheTopFramesQueriesToTheBoundedCheck) {
   struct Bounds : Prover::SearchBoundCallback {
     std::vector<int> told;
     void call(int bound) override { told.push_back(bound); }
@@ -694,21 +703,39 @@ TEST(ParamSynthesis, FrozenFailuresWithHistoriesLeaveTheTopFramesQueriesToTheBou
     std::vector<int> bounds;
     std::map<std::string, std::string> stats;
   };
-  auto course = [](const FaultFormula& f, bool constrained, const char* unroll) {
+  auto course = [](const FaultFormula& f, bool relational, bool constrained, const char* unroll) {
     Model m;
     AigManager& aig = m.aig();
     const unsigned P = f.P;
-    m.next_label = 3 * P + 2;
+    // Labels: e 1..P, d P+1..2P, h or the inputs 2P+1..3P, z, started, valid.
+    m.next_label = 3 * P + 4;
     std::vector<AigEdge> e, d, h;
     for (unsigned j = 0; j < P; j++) e.push_back(aig.make_input(1 + j));
     for (unsigned j = 0; j < P; j++) d.push_back(aig.make_input(P + 1 + j));
     for (unsigned j = 0; j < P; j++) h.push_back(aig.make_input(2 * P + 1 + j));
     const AigEdge z = aig.make_input(3 * P + 1);
-    for (unsigned j = 0; j < P; j++) {
-      m.add_latch(e[j], e[j], e[j]);
-      m.add_latch(d[j], d[j], d[j]);
-      m.add_latch(h[j], e[j], aig.make_or(h[j], e[j]));
+    AigEdge valid = AigManager::true_lit;
+    if (relational) {
+      const AigEdge started = aig.make_input(3 * P + 2), v = aig.make_input(3 * P + 3);
+      AigEdge first = AigManager::true_lit, kept = AigManager::true_lit;
+      for (unsigned j = 0; j < P; j++) {
+        m.add_input(h[j]);
+        m.add_latch(e[j], AigManager::false_lit, h[j]);
+        first = aig.make_and(first, aig_not(h[j]));
+        kept = aig.make_and(kept, aig_not(aig.make_and(e[j], aig_not(h[j]))));
+      }
+      m.add_latch(started, AigManager::false_lit, AigManager::true_lit);
+      m.add_latch(v, AigManager::false_lit,
+                  aig.make_or(aig.make_and(started, aig.make_and(v, kept)), aig.make_and(aig_not(started), first)));
+      valid = v;
+      h = e;  // (the failures seen)
+    } else {
+      for (unsigned j = 0; j < P; j++) {
+        m.add_latch(e[j], e[j], e[j]);
+        m.add_latch(h[j], e[j], aig.make_or(h[j], e[j]));
+      }
     }
+    for (unsigned j = 0; j < P; j++) m.add_latch(d[j], d[j], d[j]);
     if (constrained) {
       m.add_latch(z, AigManager::false_lit, AigManager::false_lit);
       m.set_constraint(aig_not(z));
@@ -726,10 +753,10 @@ TEST(ParamSynthesis, FrozenFailuresWithHistoriesLeaveTheTopFramesQueriesToTheBou
       }
       sig.push_back(o);
     }
-    AigEdge enabled = AigManager::true_lit;
+    AigEdge enabled = valid;
     for (unsigned j = 0; j < P; j++) enabled = aig.make_and(enabled, aig_not(aig.make_and(h[j], d[j])));
     m.add_property(aig_not(aig.make_and(enabled, sig.back())), 0);
-    m.max_label = 3 * P + 1;
+    m.max_label = 3 * P + 3;
     Options o;
     std::string list;
     for (unsigned j = 0; j < P; j++) list += std::to_string(P + 1 + j) + " ";
@@ -764,12 +791,20 @@ TEST(ParamSynthesis, FrozenFailuresWithHistoriesLeaveTheTopFramesQueriesToTheBou
       minimal.insert(labels);
     }
     if (minimal.empty()) continue;
-    for (const char* unroll : {"1", "2"}) {
-      const Course shortcut = course(f, false, unroll), asked = course(f, true, unroll);
-      const std::string ctx = std::string("-u ") + unroll + "\n" + f.aag();
+    // (with two steps unrolled the relational model's first violations are
+    // in the initial check, at its last step, which no step of false
+    // inputs reaches the top frame's states from: the top solver is asked)
+    const struct {
+      bool relational;
+      const char* unroll;
+      bool answered;
+    } cases[] = {{false, "1", true}, {false, "2", true}, {true, "1", true}, {true, "2", false}};
+    for (const auto& [relational, unroll, answered] : cases) {
+      const Course shortcut = course(f, relational, false, unroll), asked = course(f, relational, true, unroll);
+      const std::string ctx = std::string(relational ? "relational" : "frozen") + " -u " + unroll + "\n" + f.aag();
       ASSERT_EQ(shortcut.verdict, 1) << ctx;
       EXPECT_EQ(shortcut.regions, minimal) << ctx;
-      EXPECT_NE(shortcut.stats.at("num_top_answered"), "0") << ctx;
+      EXPECT_EQ(shortcut.stats.at("num_top_answered") != "0", answered) << ctx;
       EXPECT_EQ(asked.stats.at("num_top_answered"), "0") << ctx;
       EXPECT_EQ(asked.verdict, shortcut.verdict) << ctx;
       EXPECT_EQ(asked.regions, shortcut.regions) << ctx;
