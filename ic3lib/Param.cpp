@@ -154,9 +154,10 @@ void ParamIC3::prefer_params(FrameSolver& r) {
 void ParamIC3::new_frame() {
   IC3::new_frame();
   if (top_answered_ < 0) top_answered_ = bounded_check_answers_top(0) ? 1 : 0;
-  // (where the bounded check answers the top frame's queries, the top
-  // solver is built at its first use, if any: build_top)
-  if (top_answered_ == 1) return;
+  // (where the bounded check answers the top frame's queries from the
+  // first frame on, the top solver is built at its first use, if any:
+  // build_top; one built before the answer keeps its course)
+  if (top_answered_ == 1 && !solvers_.back()->solver) return;
   FrameSolver& t = top();
   if (monotonic()) t.solver->clear_preferred_vars();
   prefer_params(t);
