@@ -350,14 +350,9 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
     if (it == positions.end()) it = positions.emplace(l, literal_position(env, l)).first;
     return it->second;
   };
-  auto by_position = [&](const SaParamCutSet& a, const SaParamCutSet& b) {
-    if (a.size() != b.size()) return a.size() < b.size();
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      const int d = position(a[i]) - position(b[i]);
-      if (d != 0) return d < 0;
-    }
-    return false;
-  };
+  // The sets' literal positions, in the order of their literals, beside
+  // them: the sort of the sets compares these.
+  std::vector<std::vector<int>> keys;
   std::vector<Node*> stack{g};
   while (!stack.empty()) {
     Node* n = stack.back();
@@ -386,9 +381,23 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
     std::sort(cs.begin(), cs.end());
     cs.erase(std::unique(cs.begin(), cs.end()), cs.end());
     std::stable_sort(cs.begin(), cs.end(), [&](Node* a, Node* b) { return position(a) < position(b); });
+    std::vector<int>& key = keys.emplace_back();
+    for (Node* l : cs) key.push_back(position(l));
     list.push_back(std::move(cs));
   }
-  std::stable_sort(list.begin(), list.end(), by_position);
+  {
+    // By size, then by positions (stable: equal sets keep their order).
+    std::vector<std::size_t> order(list.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      if (keys[a].size() != keys[b].size()) return keys[a].size() < keys[b].size();
+      return keys[a] < keys[b];
+    });
+    SaParamCutSets sorted;
+    sorted.reserve(list.size());
+    for (std::size_t i : order) sorted.push_back(std::move(list[i]));
+    list = std::move(sorted);
+  }
   // A cut set holding every literal of a shorter one adds nothing to the
   // union (a region's clauses need not be minimal): only minimal ones stay.
   // Each set kept is listed under its least literal (by address): only the
