@@ -1325,6 +1325,29 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfTreesOfManyCutSetsAgreeWithSetAlgebra) 
   }
 }
 
+// The SMT bounded engine's cut sets of a model and task at a bound, all
+// loops, against the expected ones.
+void expect_smt_bounded_cut_sets(const std::string& model, const std::string& task, int bound, const CutSets& expected,
+                                 const std::string& why) {
+  SaEnv s;
+  ASSERT_TRUE(s.load_text(model, task)) << s.err();
+  ASSERT_EQ(0, s.run("go_qsol")) << s.err();
+  ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_SMT, true, true, false, false)) << s.err();
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  ASSERT_NE(nullptr, prop);
+  Prop_set_environment_fsms(s.env(), prop);
+  FaultTree* tree = nullptr;
+  int status = 1;
+  s.guarded([&] {
+    status = find_mcs_qsol_bmc_invar(s.env(), prop, true, bound, 0, 0, true, true, false, false, -1, nullptr, "", &tree,
+                                     nullptr);
+  });
+  Prop_destroy(prop);
+  ASSERT_EQ(0, status) << why << "\n" << s.err();
+  ASSERT_NE(nullptr, tree) << why;
+  EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << why;
+}
+
 // The SMT bounded engine on the same kind of trees (frozen at bound 0,
 // permanent and history-named failures at bound 1): the failures decided
 // off first give each minimal cut set in one search, blocked by its own
@@ -1338,24 +1361,8 @@ TEST(FaultTreeCorpus, SmtBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
                {100, 5, false, true}, {120, 6, false, false}, {120, 8, true, false}};
   for (const auto& c : cases) {
     const Tree t = ftcorpus::random_tree(c.seed, c.events, 300);
-    const CutSets expected = set_algebra_cut_sets(t);
-    SaEnv s;
-    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history))) << s.err();
-    ASSERT_EQ(0, s.run("go_qsol")) << s.err();
-    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_SMT, true, true, false, false)) << s.err();
-    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
-    ASSERT_NE(nullptr, prop);
-    Prop_set_environment_fsms(s.env(), prop);
-    FaultTree* tree = nullptr;
-    int status = 1;
-    s.guarded([&] {
-      status = find_mcs_qsol_bmc_invar(s.env(), prop, true, c.frozen ? 0 : 1, 0, 0, true, true, false, false, -1,
-                                       nullptr, "", &tree, nullptr);
-    });
-    Prop_destroy(prop);
-    ASSERT_EQ(0, status) << t.name << "\n" << s.err();
-    ASSERT_NE(nullptr, tree) << t.name;
-    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name;
+    expect_smt_bounded_cut_sets(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history), c.frozen ? 0 : 1,
+                                set_algebra_cut_sets(t), t.name);
   }
 }
 
@@ -1518,25 +1525,9 @@ TEST(FaultTreeCorpus, OkFlagsHaveThePlainTreesCutSetsOnEveryEngine) {
       ASSERT_NE(nullptr, tree) << why << " " << engine;
       EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << why << " " << engine;
     }
-    {
-      SaEnv s;
-      ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t))) << s.err();
-      ASSERT_EQ(0, s.run("go_qsol")) << s.err();
-      ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_SMT, true, true, false, false)) << s.err();
-      Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
-      ASSERT_NE(nullptr, prop);
-      Prop_set_environment_fsms(s.env(), prop);
-      FaultTree* tree = nullptr;
-      int status = 1;
-      s.guarded([&] {
-        status = find_mcs_qsol_bmc_invar(s.env(), prop, true, c.frozen ? 0 : 1, 0, 0, true, true, false, false, -1,
-                                         nullptr, "", &tree, nullptr);
-      });
-      Prop_destroy(prop);
-      ASSERT_EQ(0, status) << why << " qsol_bmc\n" << s.err();
-      ASSERT_NE(nullptr, tree) << why;
-      EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << why << " qsol_bmc";
-    }
+    expect_smt_bounded_cut_sets(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t), c.frozen ? 0 : 1, expected,
+                                why + " qsol_bmc");
+    if (::testing::Test::HasFatalFailure()) return;
     SaEnv s;
     ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t))) << s.err();
     on_both_parametric_roads(
