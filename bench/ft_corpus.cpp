@@ -28,7 +28,7 @@
 //   ft_corpus [--vantor PATH] [--scram PATH] [--timeout SECONDS]
 //             [--repeat N] [--only NAME]... [--frozen] [--by-index]
 //             [--write DIR] [--examples DIR] [--events N,...] [--seeds N|A-B]
-//             [--budget B] [--sharing K] [--negations]
+//             [--budget B] [--sharing K] [--negations] [--ok-flags]
 //
 // After the generated trees come the example trees that the reference tool
 // installs (--examples, default /usr/share/scram/input): those of constant
@@ -54,7 +54,10 @@
 // the order of their numbers instead of the tree's depth-first order.
 // --negations reads some inputs of the random trees' gates through NOT
 // gates (one in four, kept where the top stays false with no failure),
-// which makes their top events not monotone.
+// which makes their top events not monotone. --ok-flags makes about a
+// third of the events ok flags (variables nominally TRUE that fail by
+// turning FALSE, read negated by the gates): the reference's tree is the
+// same.
 // --frozen makes the failure variables frozen instead of permanently
 // failing; --write DIR only writes the corpus's files into DIR. Exit
 // status: 0 when every tree finished with the reference's results, 1
@@ -209,6 +212,7 @@ struct Options {
   std::string examples = "/usr/share/scram/input";
   bool by_index = false;    // variables declared by number, not depth first
   bool negations = false;   // random trees with NOT gates over some gate inputs
+  bool ok_flags = false;    // about a third of the events nominal TRUE, failing to FALSE
   std::vector<int> events;  // non-empty: random trees of these sizes only
   int first_seed = 1, last_seed = 10;
   double budget = 5000;
@@ -375,6 +379,8 @@ int main(int argc, char** argv) {
       opt.by_index = true;
     else if (a == "--negations")
       opt.negations = true;
+    else if (a == "--ok-flags")
+      opt.ok_flags = true;
     else if (a == "--write") opt.write_dir = option_value(argc, argv, i);
     else if (a == "--examples") opt.examples = option_value(argc, argv, i);
     else if (a == "--events") {
@@ -392,7 +398,7 @@ int main(int argc, char** argv) {
     else {
       std::fprintf(stderr,
                    "usage: %s [--vantor PATH] [--scram PATH] [--timeout SECONDS] [--repeat N] [--only NAME]... "
-                   "[--frozen] [--by-index] [--negations] "
+                   "[--frozen] [--by-index] [--negations] [--ok-flags] "
                    "[--write DIR] [--examples DIR] [--events N,...] [--seeds N|A-B] [--budget B] [--sharing K]\n",
                    argv[0]);
       return 2;
@@ -422,6 +428,10 @@ int main(int argc, char** argv) {
                                           ftcorpus::random_tree(static_cast<unsigned>(s), n, opt.budget, opt.sharing),
                                           static_cast<unsigned>(s), true)
                                     : ftcorpus::random_tree(static_cast<unsigned>(s), n, opt.budget, opt.sharing));
+  // Ok flags change the model and the task, not the tree the reference reads.
+  if (opt.ok_flags)
+    for (std::size_t i = 0; i < trees.size(); ++i)
+      trees[i] = ftcorpus::with_ok_flags(trees[i], static_cast<unsigned>(i) + 1);
   for (const ftcorpus::Tree& t : trees) {
     if (!opt.only.empty() && std::find(opt.only.begin(), opt.only.end(), t.name) == opt.only.end()) continue;
     if (!opt.write_dir.empty()) {

@@ -14,7 +14,10 @@
 //    for good; the bounded engines search up to bound 1 (every cut set can
 //    fail at the first step);
 //  - history: as permanent, the task file naming every failure variable as
-//    the history variable of its fault mode (history= attribute).
+//    the history variable of its fault mode (history= attribute);
+//  - ok_flags: as permanent, about a third of the events ok flags (nominal
+//    TRUE, failing by turning FALSE, read negated by the gates): the same
+//    cut sets (not run unless asked for).
 // The engines (--engines a,b,...; `bdd` always runs, first):
 //   bdd          compute_fault_tree after go
 //   param        compute_fault_tree_param after go and go_bmc (SAT road)
@@ -40,7 +43,7 @@
 // and the number of runs above --max-ratio (10).
 //
 //   ft_engines [--vantor PATH] [--timeout S] [--events 10,20,...]
-//              [--seeds N|A-B] [--budget B] [--variants frozen,permanent,history]
+//              [--seeds N|A-B] [--budget B] [--variants frozen,permanent,history,ok_flags]
 //              [--engines LIST] [--examples DIR] [--max-ratio R] [--keep DIR]
 //
 // Exit status 0 when every engine gave the BDD cut sets on every run within
@@ -290,7 +293,7 @@ int main(int argc, char** argv) {
     else {
       std::fprintf(stderr,
                    "usage: %s [--vantor PATH] [--timeout S] [--events 10,20,...] [--seeds N|A-B] [--budget B] "
-                   "[--variants frozen,permanent,history] [--engines LIST] [--examples DIR] [--max-ratio R] "
+                   "[--variants frozen,permanent,history,ok_flags] [--engines LIST] [--examples DIR] [--max-ratio R] "
                    "[--keep DIR]\n",
                    argv[0]);
       return 2;
@@ -298,8 +301,8 @@ int main(int argc, char** argv) {
   }
   // A name the driver does not know is refused, not run as another.
   for (const std::string& v : opt.variants)
-    if (v != "frozen" && v != "permanent" && v != "history") {
-      std::fprintf(stderr, "%s: unknown variant '%s' (frozen, permanent, history)\n", argv[0], v.c_str());
+    if (v != "frozen" && v != "permanent" && v != "history" && v != "ok_flags") {
+      std::fprintf(stderr, "%s: unknown variant '%s' (frozen, permanent, history, ok_flags)\n", argv[0], v.c_str());
       return 2;
     }
   for (const std::string& name : opt.engines)
@@ -335,13 +338,17 @@ int main(int argc, char** argv) {
   std::printf("\n");
   std::map<std::string, Tally> tally;
   bool all_ok = true;
-  for (const ftcorpus::Tree& t : trees) {
+  for (std::size_t i = 0; i < trees.size(); ++i) {
+    const ftcorpus::Tree& t = trees[i];
     for (const std::string& variant : opt.variants) {
       const bool frozen = variant == "frozen";
       const std::string dir = base + "/" + t.name + "_" + variant;
       mkdir(dir.c_str(), 0755);
-      write_file(dir + "/model.smv", ftcorpus::smv_model(t, frozen));
-      write_file(dir + "/task.xml", ftcorpus::task_file(t, variant == "history"));
+      const ftcorpus::Tree drawn =
+          variant == "ok_flags" ? ftcorpus::with_ok_flags(t, static_cast<unsigned>(i) + 1) : ftcorpus::Tree();
+      const ftcorpus::Tree& u = variant == "ok_flags" ? drawn : t;
+      write_file(dir + "/model.smv", ftcorpus::smv_model(u, frozen));
+      write_file(dir + "/task.xml", ftcorpus::task_file(u, variant == "history"));
       const int bound = frozen ? 0 : 1;
       const Result bdd = run_engine(opt, *engines[0], dir, bound);
       std::printf("%-18s %-9s %6zu %6zu %8.2f", t.name.c_str(), variant.c_str(), t.probabilities.size(),

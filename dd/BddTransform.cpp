@@ -247,6 +247,56 @@ Ref Manager::bdd_compose(Ref f, Ref g, unsigned index) {
   return restartable([&] { return compose_rec(*this, f, g, vars_[index], perm_[index]); });
 }
 
+// ------------------------------------------------ negated variables
+
+namespace {
+// A memo local to the call (the set of variables is not part of a
+// computed-table key); below the deepest listed level f stays.
+class Negator {
+ public:
+  Negator(Manager& m, const std::vector<char>& listed, int deepest) : m_(m), listed_(listed), deepest_(deepest) {}
+  Ref run(Ref f) {
+    if (m_.level(f) > deepest_) return f;
+    Node* n = regular(f);
+    auto it = memo_.find(n);
+    Ref r;
+    if (it != memo_.end()) {
+      r = it->second;
+    } else {
+      Ref t = run(n->then_);
+      Ref e = run(n->else_);
+      r = listed_[n->index] ? m_.unique(n->index, e, t) : m_.unique(n->index, t, e);
+      memo_.emplace(n, r);
+    }
+    return complement_if(r, is_complement(f));
+  }
+
+ private:
+  Manager& m_;
+  const std::vector<char>& listed_;
+  int deepest_;
+  std::unordered_map<Node*, Ref> memo_;
+};
+}  // namespace
+
+Ref Manager::bdd_negate_variables(Ref f, std::span<const unsigned> indices) {
+  if (null_arg(*this, "bdd_negate_variables", "f", f)) return nullptr;
+  std::vector<char> listed(size(), 0);
+  for (unsigned i : indices) {
+    if (i >= size()) {
+      std::fprintf(err(), "dd::Manager::bdd_negate_variables: index %u is not a variable\n", i);
+      return nullptr;
+    }
+    listed[i] = 1;
+  }
+  return restartable([&] {
+    // Levels read on each attempt: a dropped attempt reorders.
+    int deepest = -1;
+    for (unsigned i : indices) deepest = std::max(deepest, perm_[i]);
+    return Negator(*this, listed, deepest).run(f);
+  });
+}
+
 // -------------------------------------------------- constrain, restrict
 
 namespace {

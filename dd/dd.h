@@ -270,6 +270,10 @@ class Manager {
   Ref bdd_rename_within(Ref f, std::span<const int> permutation);
   Ref bdd_swap_variables(Ref f, std::span<const Ref> x, std::span<const Ref> y);
   Ref bdd_compose(Ref f, Ref g, unsigned index);
+  // f with each listed variable read negated (x replaced by NOT x), in one
+  // pass over f: the levels stay, so the children of the listed variables'
+  // nodes swap.  Null for an index that is not a variable.
+  Ref bdd_negate_variables(Ref f, std::span<const unsigned> indices);
   Ref bdd_cofactor(Ref f, Ref g);      // generalized cofactor (constrain)
   Ref bdd_restrict(Ref f, Ref care);
   Ref support(Ref f);                  // positive cube of the support (BDD)

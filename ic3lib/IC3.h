@@ -173,7 +173,7 @@ class IC3 : public Prover {
   // Solvers (frame solvers, encoding, the SAT call).
   void start();
   void build_fresh(FrameSolver& r);
-  void build_top(FrameSolver& r);
+  virtual void build_top(FrameSolver& r);
   // Starts an empty top frame in the top solver.
   void retire_top_frame();
   void build_frame_solver(FrameSolver& r, int first_level, bool preprocess);

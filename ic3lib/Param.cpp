@@ -60,6 +60,12 @@ AigEdge regions_constraint(AigManager& aig, const CubeList& regions) {
 // the deep shrinking.
 constexpr int kClauseMinimisation = 1;
 
+// The conflicts allowed to the query that tells whether the bounded check
+// answers the top frame's queries (on fault trees of a thousand events with
+// frozen failures it takes about a thousand; past the budget the top solver
+// is asked as before).
+constexpr int64_t kBridgeConflicts = 10000;
+
 LitVec negated(const LitVec& v) {
   LitVec out;
   for (AigEdge e : v) out.push_back(aig_not(e));
@@ -147,10 +153,22 @@ void ParamIC3::prefer_params(FrameSolver& r) {
 
 void ParamIC3::new_frame() {
   IC3::new_frame();
+  if (top_answered_ < 0) top_answered_ = bounded_check_answers_top(0) ? 1 : 0;
+  // (where the bounded check answers the top frame's queries from the
+  // first frame on, the top solver is built at its first use, if any:
+  // build_top; one built before the answer keeps its course)
+  if (top_answered_ == 1 && !solvers_.back()->solver) return;
   FrameSolver& t = top();
   if (monotonic()) t.solver->clear_preferred_vars();
   prefer_params(t);
   for (const LitVec& reg : regions_) add_region_clause(t, reg, 0);
+}
+
+void ParamIC3::build_top(FrameSolver& r) {
+  IC3::build_top(r);
+  if (top_answered_ != 1) return;  // (new_frame gives it the parameters and regions)
+  prefer_params(r);
+  for (const LitVec& reg : regions_) add_region_clause(r, reg, 0);
 }
 
 void ParamIC3::build_steps_solver() {
@@ -308,7 +326,10 @@ int ParamIC3::regions_at_step(int i) {
   defer_regions_ = all_true_initial_ == 1;
   while (true) {
     assumptions_.assign(1, -encode_property(q, unroller_, i, false));
-    if (!minimal_violation(q)) return found;
+    if (!minimal_violation(q)) {
+      if (i > options_.ic3_unroll) ruled_out_.push_back(i);
+      return found;
+    }
     if (!handle_init_cex(q)) return -1;
     found++;
   }
@@ -376,6 +397,93 @@ bool ParamIC3::join_region(const LitVec& region) {
   return true;
 }
 
+bool ParamIC3::get_bad_cube(LitVec& out) {
+  // A later step the bounded solver has ruled out may answer them too,
+  // reached from the initial image by steps whose inputs are all false.
+  while (top_answered_ != 1 && !ruled_out_.empty()) {
+    const int i = ruled_out_.back();
+    ruled_out_.pop_back();
+    if (std::find(bridged_.begin(), bridged_.end(), i) != bridged_.end()) continue;
+    bridged_.push_back(i);
+    if (bounded_check_answers_top(i - options_.ic3_unroll)) top_answered_ = 1;
+  }
+  if (top_answered_ == 1) {
+    // (the query's answer: no bad state in the top frame)
+    num_top_answered_++;
+    return false;
+  }
+  return IC3::get_bad_cube(out);
+}
+
+bool ParamIC3::bounded_check_answers_top(int prefix) {
+  // A violation from a state s of the top frame maps onto the path of the
+  // same inputs from s's initial image, which the bounded check ruled out
+  // at step K with the regions known then (a parameter, free, keeps its
+  // value, so the image lies outside the regions as s does): the top
+  // query is unsatisfiable whatever its frame, and stays so as regions are
+  // added. On a fault tree whose failures are frozen the top query asks
+  // for a set of failures that no region covers from any history, which
+  // takes the top solver thousands of conflicts; the bridge below is a
+  // matter of the history variables only.
+  if (property_kind() != 0 || model_->get_constraint() != AigManager::true_lit) return false;
+  const AigManager& aig = model_->aig();
+  auto is_free = [&](AigEdge l) { return model_->init_of(l) == l; };
+  for (AigEdge p : params_)
+    if (!is_free(p)) return false;
+  std::vector<unsigned char> seen(aig.num_nodes(), 0);
+  std::vector<AigEdge> stack;
+  for (AigEdge l : model_->latches())
+    if (!is_free(l)) stack.push_back(model_->init_of(l));
+  while (!stack.empty()) {
+    const AigEdge e = stack.back();
+    stack.pop_back();
+    if (seen[aig_id(e)]) continue;
+    seen[aig_id(e)] = 1;
+    if (aig.is_and(e)) {
+      stack.push_back(aig.left(e));
+      stack.push_back(aig.right(e));
+    } else if (model_->is_latch(aig_regular(e)) && !is_free(aig_regular(e))) {
+      return false;  // (the image would not be an initial state)
+    }
+  }
+  // The property at step prefix + K on the path from the initial image,
+  // the inputs false for the first `prefix` steps, then the top query's.
+  const int K = options_.ic3_unroll;
+  FrameMemo memo;
+  const AigEdge p = property_lit();
+  const AigEdge from_image = copy_into_frame(aig, model_->aig(), memo, p, prefix + K, [&](AigEdge e, int f) {
+    FrameLeaf d;
+    if (model_->is_latch(e) && f > 0) {
+      d.via = model_->next_of(e);
+      d.via_frame = f - 1;
+    } else if (model_->is_latch(e) && !is_free(e)) {
+      d.via = model_->init_of(e);
+    } else if (model_->is_input(e)) {
+      d.image = f < prefix ? AigManager::false_lit : unroller_.at_time(e, f - prefix);
+    } else {
+      d.image = unroller_.at_time(e, 0);  // a free latch: the top query's own
+    }
+    return d;
+  });
+  // The top query's violation (its earlier steps' property as units, as
+  // the top solver holds them) with the property holding on the image path.
+  FrameSolver b;
+  b.solver.reset(solver_factory_->new_solver(false));
+  b.solver->set_seed(options_.seed);
+  // (it decides the latches and inputs only: a satisfiable answer, where
+  // the image misses a violation, then takes a few decisions, not one per
+  // gate)
+  b.encoder = std::make_unique<CnfEncoder>(model_->aig(), *b.solver, false, false, true);
+  if (options_.ic3_relind)
+    for (int i = 0; i < K; i++) b.solver->add_clause({b.encoder->encode(unroller_.at_time(p, i))});
+  b.solver->add_clause({b.encoder->encode(from_image)});
+  assumptions_.assign(1, -b.encoder->encode(unroller_.at_time(p, K)));
+  const double t0 = zorlic3_timer_clock();
+  const int r = b.solver->solve_limited(assumptions_, -1, kBridgeConflicts);
+  count_solve(b, t0, r == 0);
+  return r == 1;
+}
+
 bool ParamIC3::is_cex(const Obligation& o, bool& drop) {
   drop = false;
   if (o.level != 0) return false;
@@ -427,15 +535,19 @@ bool ParamIC3::get_witness(CubeList& out) {
   // A region is covered by a kept one whose literals it all holds. Each
   // kept region is listed under its least literal: only those listed under
   // one of the region's literals can lie inside it, and each is tested by
-  // a merge of the two sorted lists.
+  // a merge of the two sorted lists, once its variables' bits (their
+  // numbers modulo 64) are among the region's.
   CubeList kept;
   std::vector<LitVec> sorted;  // the kept regions' distinct literals, sorted
+  std::vector<uint64_t> bits;  // and their bits
   std::unordered_map<AigEdge, std::vector<size_t>> by_least;
   bool empty_kept = false;
   for (const LitVec& r : out) {
     LitVec lits = r;
     std::sort(lits.begin(), lits.end());
     lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
+    uint64_t mine = 0;
+    for (AigEdge e : lits) mine |= uint64_t{1} << (aig_id(e) % 64);
     // (the empty region, once kept, covers every later one)
     bool covered = empty_kept;
     for (size_t i = 0; i < lits.size() && !covered; i++) {
@@ -443,7 +555,7 @@ bool ParamIC3::get_witness(CubeList& out) {
       if (it == by_least.end()) continue;
       for (size_t k : it->second) {
         const LitVec& inner = sorted[k];
-        if (inner.size() <= lits.size() - i &&
+        if ((bits[k] & ~mine) == 0 && inner.size() <= lits.size() - i &&
             std::includes(lits.begin() + static_cast<std::ptrdiff_t>(i), lits.end(), inner.begin(), inner.end())) {
           covered = true;
           break;
@@ -456,6 +568,7 @@ bool ParamIC3::get_witness(CubeList& out) {
     else
       by_least[lits.front()].push_back(sorted.size());
     sorted.push_back(std::move(lits));
+    bits.push_back(mine);
     kept.push_back(r);
   }
   out = kept;
@@ -470,6 +583,7 @@ Prover::Stats ParamIC3::get_stats() {
   if (live_) return live_->get_stats();
   Stats s = IC3::get_stats();
   s.emplace_back("num_confined_regions", std::to_string(num_confined_regions_));
+  s.emplace_back("num_top_answered", std::to_string(num_top_answered_));
   s.emplace_back("num_bad_regions", std::to_string(num_bad_regions_));
   return s;
 }
@@ -567,6 +681,7 @@ void ParamIC3::add_stats(const ParamIC3& e) {
                               {&num_mic_up_good_, &e.num_mic_up_good_},
                               {&num_mic_abort_, &e.num_mic_abort_},
                               {&num_confined_regions_, &e.num_confined_regions_},
+                              {&num_top_answered_, &e.num_top_answered_},
                               {&num_bad_regions_, &e.num_bad_regions_}})
     *mine += *theirs;
   num_solve_conflicts_ += e.num_solve_conflicts_;

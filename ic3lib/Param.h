@@ -36,7 +36,9 @@ class ParamIC3 : public IC3 {
   void add_init(FrameSolver& r, int act) override;
   void reset_solver(FrameSolver& r, int level) override;
   void new_frame() override;
+  void build_top(FrameSolver& r) override;
   bool check_init() override;
+  bool get_bad_cube(LitVec& out) override;
   bool is_cex(const Obligation& o, bool& drop) override;
   void print_frame_info() override;
 
@@ -69,6 +71,17 @@ class ParamIC3 : public IC3 {
   void add_region_clause(FrameSolver& r, const LitVec& region, int act);
   void note_region_size(size_t s);
   void prefer_params(FrameSolver& r);
+  // Whether the bounded check already answers every query of the top
+  // frame: it found no violation at step prefix + K (K the top frame's
+  // unrolling) outside the regions, and every violation the top query can
+  // find, from a state s, is one at that step from the initial state that
+  // keeps s's free latches (parameters among them), each other latch at
+  // its initial value, the inputs false for `prefix` steps and then the
+  // top query's. The second is asked of a solver of its own, limited in
+  // conflicts; it asks the initial values to read free latches and inputs
+  // only, and the model to have no constraint. Asked with no prefix at the
+  // first frame, and for each later step the bounded solver rules out.
+  bool bounded_check_answers_top(int prefix);
   bool layers_complete(ParamIC3& e, CubeList& carry);
   void add_stats(const ParamIC3& e);
   int prove_layers();
@@ -100,6 +113,14 @@ class ParamIC3 : public IC3 {
   // parameters, each true in it) can leave the solver of the initial states
   // without a model, and blocking a region asks it no more.
   int all_true_initial_ = -1;
+  // bounded_check_answers_top's answer (-1 not asked yet: it is asked at
+  // the first frame, and where it holds the top solver is built only if a
+  // propagation asks it), and the top queries it answered.
+  int top_answered_ = -1;
+  uint32_t num_top_answered_ = 0;
+  // The steps after K that the bounded solver ruled out since the last top
+  // query, and those asked so.
+  std::vector<int> ruled_out_, bridged_;
   // A liveness property is decided on the liveness-to-safety model.
   std::unique_ptr<Prover> live_;
 };

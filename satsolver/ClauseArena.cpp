@@ -10,12 +10,11 @@ ClauseArena::~ClauseArena() { std::free(memory_); }
 // Capacity grows by about 13/8 per step: 2, 4, 8, 14, 24, 40, 66, ...
 void ClauseArena::reserve(uint64_t m) {
   if (capacity_ >= m) return;
+  if (m > kMaxWords) throw OutOfMemoryException();
   uint64_t cap = capacity_;
   while (cap < m) {
     uint64_t step = ((cap >> 1) + (cap >> 3) + 2) & ~uint64_t{1};
-    uint64_t next = cap + step;
-    if (next > UINT32_MAX) throw OutOfMemoryException();
-    cap = next;
+    cap = cap + step < kMaxWords ? cap + step : kMaxWords;
   }
   void* p = std::realloc(memory_, cap * sizeof(uint32_t));
   if (p == nullptr) throw OutOfMemoryException();
@@ -25,7 +24,7 @@ void ClauseArena::reserve(uint64_t m) {
 
 ClauseRef ClauseArena::allocate(uint32_t n) {
   uint64_t end = static_cast<uint64_t>(size_) + n;
-  if (end >= UINT32_MAX) throw OutOfMemoryException();  // the last index is the undefined reference
+  if (end > kMaxWords) throw OutOfMemoryException();
   reserve(end);
   ClauseRef ref = size_;
   size_ = static_cast<uint32_t>(end);

@@ -1,5 +1,5 @@
 // The clause arena: every clause of a solver lives in one region of 32-bit
-// words and is named by the 32-bit index of its header word. A clause is a
+// words and is named by the index of its header word (below 2^31). A clause is a
 // header (mark:2, learnt:1, hasExtra:1, relocated:1, size:27), its literal
 // codes, and optionally one extra word: the float activity of a learnt clause
 // or the 32-bit abstraction of any other clause. Compaction copies the live
@@ -97,6 +97,10 @@ class ClauseArena {
   ~ClauseArena();
   ClauseArena(const ClauseArena&) = delete;
   ClauseArena& operator=(const ClauseArena&) = delete;
+
+  // References stay below 2^31 (an arena of at most 8 GB): the top bit of
+  // a reference is free for the solver's watchers to mark clauses with.
+  static constexpr uint32_t kMaxWords = 0x80000000u;
 
   void reserve(uint64_t m);
   ClauseRef allocate(uint32_t n);

@@ -83,7 +83,11 @@ void Solver::reserveRoom(int vars, long long literals) {
   }
   // A header word per clause of about three literals, and the extra word a
   // simplifying solver keeps while it preprocesses.
-  if (literals > 0) arena.reserve(static_cast<uint64_t>(arena.size()) + static_cast<uint64_t>(literals) * 5 / 3);
+  // (a room past the arena's limit is no error: the clauses may be fewer)
+  if (literals > 0) {
+    const uint64_t words = static_cast<uint64_t>(arena.size()) + static_cast<uint64_t>(literals) * 5 / 3;
+    arena.reserve(words < ClauseArena::kMaxWords ? words : ClauseArena::kMaxWords);
+  }
 }
 
 void Solver::markDecisionVariable(SatVar v, bool decision) {
@@ -275,8 +279,10 @@ void Solver::keepLostDecisions(int level) {
 void Solver::watchClause(ClauseRef cr) {
   const Clause& c = arena[cr];
   assert(c.size() >= 2 && "only clauses of two or more literals are watched");
-  watches[litNeg(c[0])].push(WatchEntry{cr, c[1]});
-  watches[litNeg(c[1])].push(WatchEntry{cr, c[0]});
+  // (a clause of two literals is marked: see kBinaryWatch)
+  const ClauseRef entry = markBinaryWatches && c.size() == 2 ? cr | kBinaryWatch : cr;
+  watches[litNeg(c[0])].push(WatchEntry{entry, c[1]});
+  watches[litNeg(c[1])].push(WatchEntry{entry, c[0]});
   maybeWatched.set(litNeg(c[0]));
   maybeWatched.set(litNeg(c[1]));
   if (c.learnt()) {
@@ -294,7 +300,7 @@ void Solver::unwatchClause(ClauseRef cr, bool eager) {
     for (int k = 0; k < 2; k++) {
       WatchList& ws = watches[litNeg(c[k])];
       int i = 0;
-      while (i < ws.size() && ws[i].clause != cr) i++;
+      while (i < ws.size() && ws[i].ref() != cr) i++;
       assert(i < ws.size() && "eagerly unwatched clause is watched");
       for (; i < ws.size() - 1; i++) ws[i] = ws[i + 1];
       ws.pop();
@@ -360,7 +366,7 @@ ClauseRef Solver::propagateUnits() {
       first = end;
       for (WatchEntry* w = ws.begin(); w != end; w++) {
         if (valueOf(w->blocker) == kTrue) continue;
-        __builtin_prefetch(&arena[w->clause]);
+        if (!w->binary()) __builtin_prefetch(&arena[w->clause]);
         if (first == end) first = w;
       }
     } else {
@@ -375,32 +381,45 @@ ClauseRef Solver::propagateUnits() {
         continue;
       }
       ClauseRef cr = i->clause;
-      Clause& c = arena[cr];
-      SatLit* lits = c.lits();
-      if (lits[0] == falseLit) {
-        lits[0] = lits[1];
+      SatLit first;
+      if (cr & kBinaryWatch) {
+        // Two literals: the blocker is the other one. The clause gets the
+        // order the general case leaves (the literal it implies or finds
+        // false first), written blind: nothing waits for its memory.
+        cr &= ~kBinaryWatch;
+        SatLit* lits = arena[cr].lits();
+        lits[0] = blocker;
         lits[1] = falseLit;
-      }
-      i++;
-      SatLit first = lits[0];
-      WatchEntry w{cr, first};
-      if (first != blocker && valueOf(first) == kTrue) {
+        first = blocker;
+        *j++ = *i++;
+      } else {
+        Clause& c = arena[cr];
+        SatLit* lits = c.lits();
+        if (lits[0] == falseLit) {
+          lits[0] = lits[1];
+          lits[1] = falseLit;
+        }
+        i++;
+        first = lits[0];
+        WatchEntry w{cr, first};
+        if (first != blocker && valueOf(first) == kTrue) {
+          *j++ = w;
+          continue;
+        }
+        int size = c.size();
+        bool moved = false;
+        for (int k = 2; k < size; k++) {
+          if (valueOf(lits[k]) == kFalse) continue;
+          lits[1] = lits[k];
+          lits[k] = falseLit;
+          watches[litNeg(lits[1])].push(w);
+          maybeWatched.set(litNeg(lits[1]));
+          moved = true;
+          break;
+        }
+        if (moved) continue;
         *j++ = w;
-        continue;
       }
-      int size = c.size();
-      bool moved = false;
-      for (int k = 2; k < size; k++) {
-        if (valueOf(lits[k]) == kFalse) continue;
-        lits[1] = lits[k];
-        lits[k] = falseLit;
-        watches[litNeg(lits[1])].push(w);
-        maybeWatched.set(litNeg(lits[1]));
-        moved = true;
-        break;
-      }
-      if (moved) continue;
-      *j++ = w;
       if (valueOf(first) == kFalse) {
         confl = cr;
         propagationHead = trail.size();

@@ -41,9 +41,18 @@ struct VarInfo {
   int32_t level;
 };
 
+// A watcher: the clause and a literal of it (the blocker) whose truth
+// satisfies the clause without reading it. The top bit of `clause` marks a
+// clause of two literals (reference below that bit only): its blocker is
+// always its other literal, so the propagation decides it from the entry
+// alone and writes the clause's literal order without reading it first.
+// (References lie below the arena's limit, ClauseArena::kMaxWords.)
+constexpr ClauseRef kBinaryWatch = ClauseArena::kMaxWords;
 struct WatchEntry {
   ClauseRef clause;
   SatLit blocker;
+  ClauseRef ref() const { return clause & ~kBinaryWatch; }
+  bool binary() const { return (clause & kBinaryWatch) != 0; }
 };
 
 struct MinimizeEntry {
@@ -247,7 +256,7 @@ class Solver {
 
   struct WatcherDeleted {
     const ClauseArena* arena;
-    bool operator()(const WatchEntry& w) const { return (*arena)[w.clause].mark() == 1; }
+    bool operator()(const WatchEntry& w) const { return (*arena)[w.ref()].mark() == 1; }
   };
   // A literal's watcher list keeps its first four entries inside the list
   // object: most lists are that short, and propagation then reads the list
@@ -259,6 +268,9 @@ class Solver {
   // seen empty (a propagation's walk, `unwatched`).
   BitMap maybeWatched;
   PriorityHeap activityHeap;  // the unassigned decision variables (and some assigned ones) by activity
+  // Off: clauses of two literals are watched as any other (kBinaryWatch
+  // unused); the search is the same either way.
+  bool markBinaryWatches = true;
   // An arena of up to this many words (512 KB) stays near the core: only in
   // a larger one does a propagation ask for a walk's clauses ahead.
   uint32_t prefetchClausesAbove = 131072;

@@ -454,7 +454,11 @@ void Solver::relocateReferences(ClauseArena& to) {
   for (int v = 0; v < nextVariable; v++)
     for (int s = 0; s < 2; s++) {
       WatchList& ws = watches[makeLit(v, s != 0)];
-      for (int k = 0; k < ws.size(); k++) relocateRef(ws[k].clause, to);
+      for (int k = 0; k < ws.size(); k++) {
+        ClauseRef r = ws[k].ref();
+        relocateRef(r, to);
+        ws[k].clause = ws[k].binary() ? r | kBinaryWatch : r;
+      }
     }
   for (int i = 0; i < trail.size(); i++) {
     SatVar v = litVar(trail[i]);

@@ -178,6 +178,32 @@ TEST_F(BddMore, ComposeSubstitutesAFunction) {
   testing::internal::GetCapturedStderr();
 }
 
+// Negating a set of variables in one pass: f(a) becomes f(a ^ mask), for
+// sets of none, one, some and all variables, and for variables above,
+// between and below those f reads; an index beyond the manager is refused.
+TEST_F(BddMore, NegatingVariablesReadsTheirOtherValues) {
+  const std::vector<std::vector<unsigned>> sets = {{}, {0}, {5}, {1, 3}, {4, 2, 0}, {0, 1, 2, 3, 4, 5}};
+  for (const std::vector<unsigned>& set : sets) {
+    unsigned mask = 0;
+    for (unsigned v : set) mask |= 1u << v;
+    for (size_t i = 0; i < refs.size(); ++i) {
+      dd::Ref r = m.bdd_negate_variables(refs[i], set);
+      uint64_t want = 0;
+      for (unsigned a = 0; a < 64; ++a)
+        if (tables[i] >> (a ^ mask) & 1u) want |= uint64_t(1) << a;
+      ASSERT_EQ(table(r), want) << i << " mask " << mask;
+      dd::Ref back = m.bdd_negate_variables(r, set);
+      EXPECT_EQ(back, refs[i]) << "negating twice gives the function back";
+      m.deref(back);
+      m.deref(r);
+    }
+  }
+  testing::internal::CaptureStderr();
+  const unsigned beyond[] = {1, 4000};
+  EXPECT_EQ(m.bdd_negate_variables(refs[0], beyond), nullptr);
+  testing::internal::GetCapturedStderr();
+}
+
 TEST_F(BddMore, CofactorAndRestrictAgreeOnTheCareSet) {
   for (size_t i = 0; i < refs.size(); ++i)
     for (size_t j = 0; j < refs.size(); ++j) {

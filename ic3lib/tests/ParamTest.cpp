@@ -672,6 +672,148 @@ TEST(ParamSynthesis, ARegionOfALaterStepIsTakenOnceByTheBoundedSolverMadeAgain) 
   }
 }
 
+// The models the fault-tree commands give the engine, over failures e_j,
+// parameters d_j (true: failure j disabled) and the property "every failure
+// seen is enabled -> no top event", the top event a formula over the
+// failures:
+//  - frozen: e_j free and kept, history latches h_j starting at e_j and
+//    kept once true (the failures seen);
+//  - relational: each e_j takes an input as its next value, starting false;
+//    a latch `started` (false, then true) and a latch `valid` (false at
+//    first, then whether the first state has every failure false, then
+//    whether each step keeps the failures that were true) say whether the
+//    path is one of the tree's, the failures seen are e_j, and a violation
+//    needs `valid`: the first violations are at step 2.
+// From any state of the top frame a step can only add failures seen, so
+// the bounded check answers the top frame's queries: the step it rules out
+// first (frozen), or the step after the first relational state (reached by
+// a step of false inputs). With one or two steps unrolled the top solver is
+// then asked no more (counted), and the run takes the course of the same
+// model under the constraint !z for a latch z that stays false (a
+// constraint, where the top solver is asked): the same regions, the
+// minimal fault sets of set algebra, the same bounds told and lemmas.
+TEST(ParamSynthesis, FaultTreeModelsLeaveTheTopFramesQueriesToTheBoundedCheck) {
+  struct Bounds : Prover::SearchBoundCallback {
+    std::vector<int> told;
+    void call(int bound) override { told.push_back(bound); }
+  };
+  struct Course {
+    int verdict = -1;
+    std::set<std::set<unsigned>> regions;  // the false parameters' labels
+    std::vector<int> bounds;
+    std::map<std::string, std::string> stats;
+  };
+  auto course = [](const FaultFormula& f, bool relational, bool constrained, const char* unroll) {
+    Model m;
+    AigManager& aig = m.aig();
+    const unsigned P = f.P;
+    // Labels: e 1..P, d P+1..2P, h or the inputs 2P+1..3P, z, started, valid.
+    m.next_label = 3 * P + 4;
+    std::vector<AigEdge> e, d, h;
+    for (unsigned j = 0; j < P; j++) e.push_back(aig.make_input(1 + j));
+    for (unsigned j = 0; j < P; j++) d.push_back(aig.make_input(P + 1 + j));
+    for (unsigned j = 0; j < P; j++) h.push_back(aig.make_input(2 * P + 1 + j));
+    const AigEdge z = aig.make_input(3 * P + 1);
+    AigEdge valid = AigManager::true_lit;
+    if (relational) {
+      const AigEdge started = aig.make_input(3 * P + 2), v = aig.make_input(3 * P + 3);
+      AigEdge first = AigManager::true_lit, kept = AigManager::true_lit;
+      for (unsigned j = 0; j < P; j++) {
+        m.add_input(h[j]);
+        m.add_latch(e[j], AigManager::false_lit, h[j]);
+        first = aig.make_and(first, aig_not(h[j]));
+        kept = aig.make_and(kept, aig_not(aig.make_and(e[j], aig_not(h[j]))));
+      }
+      m.add_latch(started, AigManager::false_lit, AigManager::true_lit);
+      m.add_latch(v, AigManager::false_lit,
+                  aig.make_or(aig.make_and(started, aig.make_and(v, kept)), aig.make_and(aig_not(started), first)));
+      valid = v;
+      h = e;  // (the failures seen)
+    } else {
+      for (unsigned j = 0; j < P; j++) {
+        m.add_latch(e[j], e[j], e[j]);
+        m.add_latch(h[j], e[j], aig.make_or(h[j], e[j]));
+      }
+    }
+    for (unsigned j = 0; j < P; j++) m.add_latch(d[j], d[j], d[j]);
+    if (constrained) {
+      m.add_latch(z, AigManager::false_lit, AigManager::false_lit);
+      m.set_constraint(aig_not(z));
+    }
+    std::vector<AigEdge> sig = e;
+    for (const FaultFormula::Node& n : f.nodes) {
+      AigEdge o;
+      if (n.op == 2) {
+        const AigEdge a = sig[n.in[0]], b = sig[n.in[1]], c = sig[n.in[2]];
+        o = aig.make_or(aig.make_or(aig.make_and(a, b), aig.make_and(a, c)), aig.make_and(b, c));
+      } else {
+        o = sig[n.in[0]];
+        for (size_t i = 1; i < n.in.size(); i++)
+          o = n.op == 0 ? aig.make_and(o, sig[n.in[i]]) : aig.make_or(o, sig[n.in[i]]);
+      }
+      sig.push_back(o);
+    }
+    AigEdge enabled = valid;
+    for (unsigned j = 0; j < P; j++) enabled = aig.make_and(enabled, aig_not(aig.make_and(h[j], d[j])));
+    m.add_property(aig_not(aig.make_and(enabled, sig.back())), 0);
+    m.max_label = 3 * P + 3;
+    Options o;
+    std::string list;
+    for (unsigned j = 0; j < P; j++) list += std::to_string(P + 1 + j) + " ";
+    o.set("-paramic3-params-list", list);
+    o.set("-paramic3-monotonic", "1");
+    o.set("-paramic3-params-monotonic-preferred", "0");
+    o.set("-u", unroll);
+    Course r;
+    Bounds bounds;
+    std::unique_ptr<Prover> p(zorlic3_make_prover("paramic3", o, &m, 0));
+    p->set_search_bound_callback(&bounds);
+    r.verdict = p->prove();
+    CubeList regions;
+    EXPECT_TRUE(p->get_witness(regions));
+    for (const LitVec& reg : regions) {
+      std::set<unsigned> labels;
+      for (AigEdge l : reg) labels.insert(aig_is_neg(l) ? 0 : aig.label(l));
+      r.regions.insert(labels);
+    }
+    r.bounds = bounds.told;
+    for (auto& [n, v] : p->get_stats()) r.stats[n] = v;
+    return r;
+  };
+  std::mt19937 rng(5150);
+  for (int round = 0; round < 24; round++) {
+    const unsigned P = 6 + rng() % 12;
+    const FaultFormula f = random_fault_formula(rng, P, FaultFormula::kAtOnce);
+    std::set<std::set<unsigned>> minimal;
+    for (const std::set<unsigned>& faults : minimal_fault_sets(f, 400)) {
+      std::set<unsigned> labels;
+      for (unsigned j : faults) labels.insert(P + 1 + j);
+      minimal.insert(labels);
+    }
+    if (minimal.empty()) continue;
+    // (with two steps unrolled the relational model's first violations are
+    // in the initial check, at its last step, which no step of false
+    // inputs reaches the top frame's states from: the top solver is asked)
+    const struct {
+      bool relational;
+      const char* unroll;
+      bool answered;
+    } cases[] = {{false, "1", true}, {false, "2", true}, {true, "1", true}, {true, "2", false}};
+    for (const auto& [relational, unroll, answered] : cases) {
+      const Course shortcut = course(f, relational, false, unroll), asked = course(f, relational, true, unroll);
+      const std::string ctx = std::string(relational ? "relational" : "frozen") + " -u " + unroll + "\n" + f.aag();
+      ASSERT_EQ(shortcut.verdict, 1) << ctx;
+      EXPECT_EQ(shortcut.regions, minimal) << ctx;
+      EXPECT_EQ(shortcut.stats.at("num_top_answered") != "0", answered) << ctx;
+      EXPECT_EQ(asked.stats.at("num_top_answered"), "0") << ctx;
+      EXPECT_EQ(asked.verdict, shortcut.verdict) << ctx;
+      EXPECT_EQ(asked.regions, shortcut.regions) << ctx;
+      EXPECT_EQ(asked.bounds, shortcut.bounds) << ctx;
+      EXPECT_EQ(asked.stats.at("num_added_cubes"), shortcut.stats.at("num_added_cubes")) << ctx;
+    }
+  }
+}
+
 TEST(ParamSynthesis, ParameterAndProbabilityListsAreChecked) {
   struct Case {
     std::string alg, params, probs, error;

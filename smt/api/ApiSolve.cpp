@@ -159,17 +159,51 @@ int qsol_get_model_values(qsol_env env, const qsol_term *terms, size_t n, qsol_t
 {
     std::fill(values, values + n, error_term);
     return guarded(env, -1, [&](EnvRecord &r) {
-        std::vector<Term *> in(n);
-        for (size_t i = 0; i < n; ++i) {
-            in[i] = term_of(r, terms[i]);
+        // A list read again as it was, with no term collected since, was
+        // checked then (the terms of a trace's variables, model after
+        // model).
+        std::vector<Term *> &in = r.read_terms;
+        const std::uint64_t sweeps = r.env->get_term_manager().term_sweeps();
+        bool same = r.read_terms_checked && r.read_terms_sweeps == sweeps && in.size() == n;
+        for (size_t i = 0; same && i < n; ++i) {
+            same = in[i] == static_cast<Term *>(terms[i].repr);
         }
-        std::vector<Term *> out(n);
+        if (!same) {
+            r.read_terms_checked = false;
+            in.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                in[i] = term_of(r, terms[i]);
+            }
+            r.read_terms_checked = true;
+            r.read_terms_sweeps = sweeps;
+        }
+        std::vector<Term *> &out = r.read_values;
+        out.resize(n);
         r.env->get_model_values(in.data(), n, out.data());
         for (size_t i = 0; i < n; ++i) {
             values[i] = wrap(out[i]);
         }
         return 0;
     });
+}
+
+int qsol_get_model_truths(qsol_env env, const qsol_term *terms, size_t n, signed char *truths)
+{
+    std::fill(truths, truths + n, static_cast<signed char>(-1));
+    const int rc = guarded(env, -1, [&](EnvRecord &r) {
+        // (the list's buffer is kept: a caller reads one list per answer)
+        thread_local std::vector<Term *> in;
+        in.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            in[i] = term_of(r, terms[i]);
+        }
+        r.env->get_model_truths(in.data(), n, truths);
+        return 0;
+    });
+    if (rc != 0) {
+        std::fill(truths, truths + n, static_cast<signed char>(-1));
+    }
+    return rc;
 }
 
 qsol_model_iterator qsol_create_model_iterator(qsol_env env)
@@ -253,6 +287,14 @@ int qsol_set_chronological_backtracking(qsol_env env, int on)
     });
 }
 
+int qsol_set_plain_clauses_apart(qsol_env env, int on)
+{
+    return guarded(env, -1, [&](EnvRecord &r) {
+        r.env->set_plain_clauses_apart(on != 0);
+        return 0;
+    });
+}
+
 int qsol_clear_preferred_for_branching(qsol_env env)
 {
     EnvRecord *r = record_of(env);
@@ -261,6 +303,18 @@ int qsol_clear_preferred_for_branching(qsol_env env)
     }
     r->env->clear_preferred_for_branching();
     return 0;
+}
+
+int qsol_reorder_preferred_for_branching(qsol_env env, const qsol_term *terms, size_t n)
+{
+    return guarded(env, -1, [&](EnvRecord &r) {
+        std::vector<Term *> in(n);
+        for (size_t i = 0; i < n; ++i) {
+            in[i] = term_of(r, terms[i]);
+        }
+        r.env->reorder_preferred_for_branching(in.data(), n);
+        return 0;
+    });
 }
 
 void qsol_set_process_stop_test(int (*test)(void)) { set_process_stop_test(test); }

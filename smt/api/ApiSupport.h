@@ -68,6 +68,12 @@ struct EnvRecord {
     // manager this one uses.
     std::vector<EnvRecord *> sharers;
     EnvRecord *owner = nullptr;
+    // The terms of the last list of model values read, checked as this
+    // environment's at the term manager's sweep count; their values.
+    std::vector<Term *> read_terms;
+    std::uint64_t read_terms_sweeps = 0;
+    bool read_terms_checked = false;
+    std::vector<Term *> read_values;
 };
 
 struct ConfigRecord {

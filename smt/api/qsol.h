@@ -284,6 +284,13 @@ qsol_term qsol_get_model_value(qsol_env env, qsol_term t);
  * error (a handle that is no term of the environment, or a value the model
  * cannot give), and then every value is the error term. */
 int qsol_get_model_values(qsol_env env, const qsol_term *terms, size_t n, qsol_term *values);
+/* The truths of n Boolean terms of the last satisfiable answer into
+ * truths, read as qsol_get_model_values reads them and without a value term
+ * made per term: 1 TRUE, 0 FALSE, -1 where the search's assignment does
+ * not tell (qsol_get_model_value then gives the value). 0 on success; -1 on
+ * an error (a handle that is no term of the environment), and then every
+ * truth is -1. */
+int qsol_get_model_truths(qsol_env env, const qsol_term *terms, size_t n, signed char *truths);
 qsol_model_iterator qsol_create_model_iterator(qsol_env env);
 int qsol_model_iterator_has_next(qsol_model_iterator it);
 int qsol_model_iterator_next(qsol_model_iterator it, qsol_term *t, qsol_term *value);
@@ -292,6 +299,13 @@ int qsol_all_sat(qsol_env env, qsol_term *important, size_t n, qsol_all_sat_mode
 int qsol_diversify(qsol_env env, qsol_term *terms, size_t n, qsol_model_callback cb, void *user_data);
 int qsol_add_preferred_for_branching(qsol_env env, qsol_term t);
 int qsol_clear_preferred_for_branching(qsol_env env);
+/* The preferred variables decided in the order of terms: the same Boolean
+ * constants as added, each once. Unlike clearing and adding them again, an
+ * assignment the search kept (qsol_set_keep_search_trail) stays, and the
+ * next solve goes on from it: every preferred variable was decided before
+ * any other, whatever their order. 0 on success, -1 on an error (terms that
+ * are not the preferred variables, each once), nothing changed then. */
+int qsol_reorder_preferred_for_branching(qsol_env env, const qsol_term *terms, size_t n);
 /* The value the search tries first when it branches on the Boolean constant
  * t: 1 TRUE, 0 FALSE, any other value the search's own choice (the saved
  * phase, as before any call). With t among the preferred variables, which
@@ -318,6 +332,12 @@ int qsol_set_keep_search_trail(qsol_env env, int on);
  * are not taken again. The answers are the same, the models may be others.
  * 0 on success, -1 on an error. */
 int qsol_set_chronological_backtracking(qsol_env env, int on);
+/* With on nonzero, the formulas asserted at one backtrack level that are
+ * clauses of Boolean literals reach the search one by one, after the
+ * level's other formulas, instead of inside their conjunction: for a caller
+ * that asserts thousands of clauses beside a formula (the answers are the
+ * same, the models may be others). 0 on success, -1 on an error. */
+int qsol_set_plain_clauses_apart(qsol_env env, int on);
 int qsol_set_termination_test(qsol_env env, qsol_termination_callback cb, void *user_data);
 /* The stop test of the process (an interrupt of the user), asked by every
  * search of every environment and engine besides their own termination

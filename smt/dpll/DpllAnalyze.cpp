@@ -16,6 +16,10 @@ using dpll::proof::BooleanResolutionChain;
 
 void DpllSolver::bump_var(int v)
 {
+    if (activity_[v] + var_inc_ > 1e100) {
+        // (the scaling below reads the order)
+        settle_order();
+    }
     if ((activity_[v] += var_inc_) > 1e100) {
         for (double &a : activity_) {
             a *= 1e-100;
@@ -31,13 +35,22 @@ void DpllSolver::bump_var(int v)
         }
         var_inc_ *= 1e-100;
     }
+    if (!held_.empty()) {
+        held_.push_back({v, true, activity_[v]});
+        return;
+    }
+    move_bumped(v, activity_[v]);
+}
+
+void DpllSolver::move_bumped(int v, double activity)
+{
     if (static_cast<std::size_t>(v) < heap_pos_.size() && heap_pos_[v] >= 0) {
         const int pos = heap_pos_[v];
-        heap_[pos].activity = activity_[v];
+        heap_[pos].activity = activity;
         heap_up(pos);
     } else if (in_cold(v)) {
         cold_remove(v);
-        heap_insert(v);
+        put_in_order(v, activity);
     }
 }
 
@@ -788,9 +801,10 @@ void DpllSolver::backtrack(int level)
         }
         // The order takes the variables back in the same order, in a pass of
         // its own: the byte-sized stores above would make every step of the
-        // insertion load the order's arrays again.
+        // insertion load the order's arrays again. They are held back until
+        // the order is read (see held_back).
         for (int i = static_cast<int>(trail_.size()) - 1; i >= start; --i) {
-            insert_var_order(lit_var(trail[i]));
+            give_back_to_order(lit_var(trail[i]));
         }
         preferred_head_ = 0;
         trail_.resize(start);

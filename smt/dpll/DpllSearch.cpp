@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <iomanip>
 
 namespace qsol {
@@ -498,6 +499,8 @@ DpllSolver::Stretch DpllSolver::quiet_stretch(std::uint64_t &c)
         return Stretch::resume;
     }
     std::size_t levels = 0, checks = 0;
+    // c changes only as the stretch ends
+    const bool poll = c % 100 == 0;
     auto hand_over = [&] {
         if (theory_manager_ && (levels != 0 || checks != 0)) {
             theory_manager_->take_quiet_steps(levels, checks);
@@ -509,10 +512,18 @@ DpllSolver::Stretch DpllSolver::quiet_stretch(std::uint64_t &c)
             hand_over();
             return Stretch::resume;
         }
-        {
-            ScopeExit hand_over_on_error(hand_over);
-            check_point(c);
-            hand_over_on_error.dismiss();
+        // (check_point(c), the quiet steps handed over should it stop the
+        // search)
+        if (poll) {
+            try {
+                poll_termination();
+            } catch (...) {
+                try {
+                    hand_over();
+                } catch (...) {
+                }
+                throw;
+            }
         }
         // (the theories, which answer alone, are not asked for implied
         // literals)
@@ -652,12 +663,15 @@ int DpllSolver::pick_branch_literal()
             }
         }
     }
-    // Every variable assigned (the trail holds each assigned variable once):
-    // the loop below would only take the order's members out one by one
-    // until none is left, so the order is emptied at once. It ends the same,
-    // empty, without the heap's moves, which a satisfiable answer otherwise
-    // pays over all its variables.
-    if (trail_.size() == assigns_.size()) {
+    // Every variable assigned (the trail holds each assigned variable once),
+    // or no member of the order free to be decided (the variables left
+    // unassigned are eliminated or no decision variables): the loop below
+    // would only take the order's members out one by one until none is
+    // left, so the order is emptied at once. It ends the same, empty,
+    // without the heap's moves, which a satisfiable answer otherwise pays
+    // over all its variables. (The look for a member free to be decided
+    // stops at the first one, mostly the heap's top.)
+    if (trail_.size() == assigns_.size() || !order_has_free_member()) {
         order_clear();
         return lit_Undef;
     }
@@ -683,6 +697,38 @@ int DpllSolver::pick_branch_literal()
         logger_->endl();
     }
     return lit;
+}
+
+bool DpllSolver::order_has_free_member() const
+{
+    auto free = [this](int v) {
+        return v < num_vars() && lbool_undef(assigns_[v]) && decision_[v] &&
+               !(preprocessor_ && preprocessor_->is_eliminated(v));
+    };
+    for (const HeapEntry &e : heap_) {
+        if (free(e.var)) {
+            return true;
+        }
+    }
+    for (const HeldMove &m : held_) {
+        if (!m.bump && free(m.var)) {
+            return true;
+        }
+    }
+    if (cold_count_ == 0) {
+        return false;
+    }
+    for (std::size_t s = cold_hint_; s < cold_sum_.size(); ++s) {
+        for (std::uint64_t words = cold_sum_[s]; words != 0; words &= words - 1) {
+            const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(words));
+            for (std::uint64_t bits = cold_bits_[w]; bits != 0; bits &= bits - 1) {
+                if (free(static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))))) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
 }
 
 void DpllSolver::drop_trail_vars_from(int first_var)

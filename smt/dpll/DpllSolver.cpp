@@ -136,6 +136,7 @@ int DpllSolver::pop_var()
         qsol::proof::release(root_unit_proofs_[static_cast<std::size_t>(v)]);
         root_unit_proofs_.resize(static_cast<std::size_t>(v));
     }
+    settle_order();
     if (static_cast<std::size_t>(v) < heap_pos_.size() && heap_pos_[v] >= 0) {
         heap_remove_at(heap_pos_[v]);
     } else if (in_cold(v)) {
@@ -307,6 +308,7 @@ void DpllSolver::set_frozen(int var, bool frozen)
 
 void DpllSolver::rebuild_order_heap()
 {
+    settle_order();
     std::size_t j = 0;
     for (const HeapEntry &e : heap_) {
         const int v = e.var;
@@ -362,6 +364,7 @@ void DpllSolver::set_decision_var(int var, bool on)
 
 void DpllSolver::reset_var_order()
 {
+    settle_order();
     for (const HeapEntry &e : heap_) {
         heap_pos_[e.var] = -1;
     }
@@ -374,7 +377,7 @@ void DpllSolver::reset_var_order()
     std::fill(activity_.begin(), activity_.end(), 0.0);
     for (int v = 0; v < num_vars(); ++v) {
         if (!(preprocessor_ && preprocessor_->is_eliminated(v))) {
-            heap_insert(v);
+            put_in_order(v, activity_[v]);
         }
     }
 }
@@ -390,13 +393,13 @@ int DpllSolver::btpoint_vars(std::vector<int> &out) const
 
 // --- decision heap (larger activity first, ties by smaller index)
 
-void DpllSolver::heap_push(int v)
+void DpllSolver::heap_push(int v, double activity)
 {
     if (static_cast<std::size_t>(v) >= heap_pos_.size()) {
         heap_pos_.resize(v + 1, -1);
     }
     heap_pos_[v] = static_cast<int>(heap_.size());
-    heap_.push_back({activity_[v], v});
+    heap_.push_back({activity, v});
     heap_up(heap_pos_[v]);
 }
 
@@ -537,8 +540,28 @@ int DpllSolver::cold_nth(std::size_t k)
     return static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
 }
 
+void DpllSolver::take_held_back()
+{
+    // (the queue is emptied first: putting a variable in reads the order)
+    std::vector<HeldMove> held;
+    held.swap(held_);
+    for (const HeldMove &m : held) {
+        if (m.bump) {
+            move_bumped(m.var, m.activity);
+        } else {
+            held_mark_[static_cast<std::size_t>(m.var)] = 0;
+            put_in_order(m.var, m.activity);
+        }
+    }
+    held.clear();
+    if (held_.empty()) {
+        held_.swap(held);
+    }
+}
+
 int DpllSolver::order_remove_top()
 {
+    settle_order();
     if (cold_count_ == 0) {
         return heap_remove_top();
     }
@@ -552,6 +575,12 @@ int DpllSolver::order_remove_top()
 
 void DpllSolver::order_clear()
 {
+    for (const HeldMove &m : held_) {
+        if (!m.bump) {
+            held_mark_[static_cast<std::size_t>(m.var)] = 0;
+        }
+    }
+    held_.clear();
     for (const HeapEntry &e : heap_) {
         heap_pos_[e.var] = -1;
     }
@@ -567,6 +596,7 @@ void DpllSolver::order_clear()
 
 int DpllSolver::order_sample(std::uint32_t r)
 {
+    settle_order();
     const std::size_t k = r % order_size();
     if (k < heap_.size()) {
         return heap_[k].var;

@@ -157,6 +157,27 @@ public:
         return i < preferred_mark_.size() && preferred_mark_[i] != 0;
     }
     const std::vector<int> &preferred_vars() const { return preferred_vars_; }
+    // The preferred variables decided in the order of vars, the same
+    // variables each once; false, nothing changed, when they are others.
+    // The assignment stays: a kept trail decided every preferred variable
+    // before any other whatever their order, which holds on.
+    bool reorder_preferred_vars(const std::vector<int> &vars)
+    {
+        if (vars.size() != preferred_vars_.size()) {
+            return false;
+        }
+        std::vector<std::uint8_t> seen(preferred_mark_.size(), 0);
+        for (int v : vars) {
+            const auto i = static_cast<std::size_t>(v);
+            if (v < 0 || !is_preferred_var(v) || seen[i]) {
+                return false;
+            }
+            seen[i] = 1;
+        }
+        preferred_vars_ = vars;
+        preferred_head_ = 0;
+        return true;
+    }
     void remove_preferred_vars(const std::vector<int> &vars);
     void clear_preferred_vars()
     {
@@ -577,26 +598,71 @@ protected:
     // sift through the heap.
     bool heap_contains(int v) const
     {
-        return v >= 0 && ((static_cast<std::size_t>(v) < heap_pos_.size() && heap_pos_[v] >= 0) || in_cold(v));
+        return v >= 0 &&
+               ((static_cast<std::size_t>(v) < heap_pos_.size() && heap_pos_[v] >= 0) || in_cold(v) || held_back(v));
     }
+    // The variables a backtrack gives back to the order, and the activity
+    // bumps that follow them, wait in a queue in the order they came, each
+    // with the activity it came with, until the order is next read (other
+    // than for its emptiness) or changed otherwise: they are then made, in
+    // turn, as they would have been at once, so the heap's entries stand
+    // where they would have stood. A search whose decisions are preferred
+    // ones until nothing is left to decide empties the order without making
+    // them.
+    struct HeldMove {
+        int var;
+        bool bump; // else an insertion
+        double activity;
+    };
+    bool held_back(int v) const { return static_cast<std::size_t>(v) < held_mark_.size() && held_mark_[v] != 0; }
+    void hold_back(int v)
+    {
+        if (static_cast<std::size_t>(v) >= held_mark_.size()) {
+            held_mark_.resize(static_cast<std::size_t>(v) + 1, 0);
+        }
+        held_mark_[v] = 1;
+        held_.push_back({v, false, activity_[v]});
+    }
+    void settle_order()
+    {
+        if (!held_.empty()) {
+            take_held_back();
+        }
+    }
+    void take_held_back();
+    // Whether a member of the order is unassigned, a decision variable and
+    // not eliminated.
+    bool order_has_free_member() const;
     bool in_cold(int v) const
     {
         const std::size_t w = static_cast<std::size_t>(v) >> 6;
         return w < cold_bits_.size() && ((cold_bits_[w] >> (v & 63)) & 1u) != 0;
     }
-    bool order_empty() const { return heap_.empty() && cold_count_ == 0; }
-    std::size_t order_size() const { return heap_.size() + cold_count_; }
+    bool order_empty() const { return heap_.empty() && cold_count_ == 0 && held_.empty(); }
+    std::size_t order_size()
+    {
+        settle_order();
+        return heap_.size() + cold_count_;
+    }
     // Puts v into the order: into the set when its activity is zero.
     void heap_insert(int v)
     {
-        if (activity_[v] == 0.0) {
+        settle_order();
+        put_in_order(v, activity_[v]);
+    }
+    // Puts v, of the activity, into the order.
+    void put_in_order(int v, double activity)
+    {
+        if (activity == 0.0) {
             cold_insert(v);
         } else {
-            heap_push(v);
+            heap_push(v, activity);
         }
     }
-    // Puts v, of activity above zero, into the heap.
-    void heap_push(int v);
+    // Puts v, of the activity (above zero), into the heap.
+    void heap_push(int v, double activity);
+    // The order's part of an activity bump of v to the activity.
+    void move_bumped(int v, double activity);
     void heap_up(int pos);
     void heap_down(int pos);
     int heap_remove_top();
@@ -669,6 +735,14 @@ protected:
             return;
         }
         heap_insert(v);
+    }
+    // As insert_var_order, the variable held back (see held_back).
+    void give_back_to_order(int v)
+    {
+        if (heap_contains(v) || !decision_[v] || (preprocessor_ && preprocessor_->is_eliminated(v))) {
+            return;
+        }
+        hold_back(v);
     }
     void drop_trail_vars_from(int first_var);
     void purge_clauses_with_lit(std::vector<DpllClause *> &list, int lit);
@@ -752,6 +826,10 @@ protected:
     std::vector<std::uint64_t> cold_bits_, cold_sum_;
     std::vector<std::uint32_t> cold_block_count_;
     std::size_t cold_count_ = 0, cold_hint_ = 0;
+    // the variables held back from the order, in the order given, each
+    // marked
+    std::vector<HeldMove> held_;
+    std::vector<std::uint8_t> held_mark_;
     std::uint64_t random_seed_;
     bool remove_satisfied_ = true;
     int next_clause_id_ = 0;

@@ -607,12 +607,19 @@ void Environment::commit_pending()
     // one backtrack level reach the pipeline as one conjunction.
     const bool one_by_one = config_.interpolation || config_.unsat_core_generation != 0;
     Term *pending = nullptr;
+    std::vector<Term *> apart; // the level's plain clauses, when put apart
+    CnfShapeAnalyzer::Literals literals;
     auto flush = [&] {
         if (pending) {
             Term *f = pending;
             pending = nullptr;
             preprocess_and_add(f);
         }
+        // (each with the whole level's formulas for its premises)
+        for (Term *c : apart) {
+            preprocess_and_add(c);
+        }
+        apart.clear();
     };
     while (committed_ < stack_.size()) {
         Term *f = stack_[committed_];
@@ -636,8 +643,13 @@ void Environment::commit_pending()
         if (one_by_one) {
             batch_first_ = committed_ - 1;
             preprocess_and_add(f);
+        } else if (plain_clauses_apart_ && CnfShapeAnalyzer(*tm_).plain_clause(f, literals)) {
+            if (!pending && apart.empty()) {
+                batch_first_ = committed_ - 1;
+            }
+            apart.push_back(f);
         } else {
-            if (!pending) {
+            if (!pending && apart.empty()) {
                 batch_first_ = committed_ - 1;
             }
             pending = pending ? tm_->make_and(pending, f) : f;

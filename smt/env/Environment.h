@@ -153,6 +153,10 @@ public:
     // a list read again as it was is read through what the last read found
     // of each term, while the trail's index is unchanged.
     void get_model_values(Term *const *terms, std::size_t n, Term **values);
+    // The truths of n Boolean terms, read as get_model_values reads them,
+    // into truths: 1 TRUE, 0 FALSE, -1 where the search's assignment does
+    // not tell (get_model_value then gives the value).
+    void get_model_truths(Term *const *terms, std::size_t n, signed char *truths);
     ModelStore::iterator model_begin();
     ModelStore::iterator model_end();
     // The asserted formulas, in order; null entries mark backtrack points.
@@ -190,6 +194,10 @@ public:
     // engine's search; only while the assertion stack is empty.
     void set_external_dpll(dpll::ExternalDpllInterface *iface);
     void add_preferred_for_branching(Term *t);
+    // The preferred Boolean constants decided in the order given, the same
+    // constants each once; an assignment the search kept stays (refused
+    // with an error when they are others).
+    void reorder_preferred_for_branching(Term *const *terms, std::size_t n);
     void clear_preferred_for_branching()
     {
         dpll_->drop_kept_levels();
@@ -209,6 +217,12 @@ public:
         chronological_ = on;
         dpll_->set_chronological_backtracking(on);
     }
+    // Whether the formulas of a backtrack level that are plain clauses go
+    // to the engine one by one, after the level's other formulas (which go
+    // as one conjunction, as every formula does otherwise): a caller that
+    // asserts thousands of clauses beside a formula spares the pipeline's
+    // passes over their conjunction.
+    void set_plain_clauses_apart(bool on) { plain_clauses_apart_ = on; }
     SearchStats search_stats() const;
     StatPairs get_search_stats() const { return format_search_stats(search_stats()); }
     void print_search_stats(std::ostream &out, const std::string &prefix) const
@@ -305,6 +319,9 @@ private:
     // After cheap_reads_apply: what the replay of the trail gives t.
     CheapRead cheap_read_of(Term *t);
     Term *cheap_value(const CheapRead &read);
+    // The cheap reads of the list, found again unless they are those of
+    // the last list read at this version of the trail's index.
+    void refresh_cheap_reads(Term *const *terms, std::size_t n);
     // The model store of the last satisfiable answer, made on first use (a
     // search whose model nobody reads makes none); null without one.
     ModelStore *model_store();
@@ -415,6 +432,7 @@ private:
     bool rebuild_needed_ = false;
     bool keep_model_trail_ = false; // asked for (the engine keeps it where it may)
     bool chronological_ = false;
+    bool plain_clauses_apart_ = false;
     // With interpolation: the searches run so far, and for each open
     // backtrack point their number when it was pushed.
     std::uint64_t searches_ = 0;

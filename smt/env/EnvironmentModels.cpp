@@ -159,9 +159,31 @@ void Environment::get_model_values(Term *const *terms, std::size_t n, Term **val
         }
         return;
     }
+    refresh_cheap_reads(terms, n);
+    // (once a value built the model, the model gives the rest; only a value
+    // read from the model builds it)
+    bool model_built = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        CheapRead &read = cheap_reads_[i];
+        if (read.kind == CheapRead::kVariable &&
+            (dpll_->var_term(read.var) != read.atom || !dpll_->test_var_flag(read.var))) {
+            read = cheap_read_of(terms[i]);
+        }
+        Term *v = model_built ? nullptr : cheap_value(read);
+        if (v != nullptr) {
+            values[i] = v;
+        } else {
+            values[i] = get_model_value(terms[i]);
+            model_built = built();
+        }
+    }
+}
+
+void Environment::refresh_cheap_reads(Term *const *terms, std::size_t n)
+{
     // What the replay gives each term is found again only when the list or
     // the trail's index changed since the last read (or the engine's
-    // variable of an atom is another).
+    // variable of an atom is another, which the reader checks).
     if (cheap_reads_version_ != trail_values_version_ || cheap_read_terms_.size() != n ||
         !std::equal(terms, terms + n, cheap_read_terms_.begin())) {
         cheap_read_terms_.assign(terms, terms + n);
@@ -171,15 +193,38 @@ void Environment::get_model_values(Term *const *terms, std::size_t n, Term **val
         }
         cheap_reads_version_ = trail_values_version_;
     }
+}
+
+void Environment::get_model_truths(Term *const *terms, std::size_t n, signed char *truths)
+{
+    auto built = [this] { return model_store_ && model_store_->is_built(); };
+    Term *const tt = tm_->make_true();
+    auto truth_of = [&](Term *v) -> signed char { return v == tt ? 1 : v == tm_->make_false() ? 0 : -1; };
+    if (tracer_ || (!model_store_ && !model_pending_) || built() || !cheap_reads_apply()) {
+        for (std::size_t i = 0; i < n; ++i) {
+            truths[i] = truth_of(get_model_value(terms[i]));
+        }
+        return;
+    }
+    refresh_cheap_reads(terms, n);
     for (std::size_t i = 0; i < n; ++i) {
         CheapRead &read = cheap_reads_[i];
         if (read.kind == CheapRead::kVariable &&
             (dpll_->var_term(read.var) != read.atom || !dpll_->test_var_flag(read.var))) {
             read = cheap_read_of(terms[i]);
         }
-        Term *v = cheap_value(read);
-        // (once a value built the model, the model gives the rest)
-        values[i] = v != nullptr && !built() ? v : get_model_value(terms[i]);
+        switch (read.kind) {
+        case CheapRead::kTruth:
+            truths[i] = read.flag ? 1 : 0;
+            break;
+        case CheapRead::kVariable: {
+            const lbool value = dpll_->model_value(read.var);
+            truths[i] = lbool_undef(value) ? -1 : (value == l_True) != read.flag ? 1 : 0;
+            break;
+        }
+        default:
+            truths[i] = -1;
+        }
     }
 }
 
@@ -380,6 +425,17 @@ void Environment::add_preferred_for_branching(Term *t)
         dpll_->set_var_flag(v, true);
     }
     dpll_->add_preferred_var(v);
+}
+
+void Environment::reorder_preferred_for_branching(Term *const *terms, std::size_t n)
+{
+    std::vector<int> vars(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        vars[i] = dpll_->find_var_of_term(terms[i]);
+    }
+    if (!dpll_->reorder_preferred_vars(vars)) {
+        throw error("a new order of the preferred variables lists the preferred variables, each once");
+    }
 }
 
 void Environment::set_keep_model_trail(bool on)

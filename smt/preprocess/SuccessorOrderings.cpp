@@ -5,6 +5,7 @@
 #include "smt/preprocess/BvNumbers.h"
 #include "smt/preprocess/TermSimplifiers.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace qsol {
@@ -47,8 +48,41 @@ Term *successor_free_ordering(TermManager &tm, bool is_signed, Term *a, Term *b)
     return nullptr;
 }
 
+namespace {
+
+// Whether f is a disjunction of constants and their negations, which holds
+// no ordering: the common asserted clause, a block of a model found, goes
+// through without the walk's table.
+bool is_clause_of_constants(TermManager &tm, Term *f)
+{
+    Term *pending[64];
+    std::size_t n = 0;
+    pending[n++] = f;
+    while (n != 0) {
+        Term *t = pending[--n];
+        while (t->decl == tm.get_not_decl()) {
+            t = t->args[0];
+        }
+        if (t->decl->arity == 0) {
+            continue;
+        }
+        if (t->decl != tm.get_or_decl() || n + t->decl->arity > 64) {
+            return false;
+        }
+        for (Term *a : *t) {
+            pending[n++] = a;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 Term *rewrite_successor_orderings(TermManager &tm, Term *f)
 {
+    if (is_clause_of_constants(tm, f)) {
+        return f;
+    }
     // bottom-up over the formula's DAG; unchanged terms map to themselves
     TermMap done;
     std::vector<Term *> stack{f};

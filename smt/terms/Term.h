@@ -51,6 +51,9 @@ public:
     Term *find_or_create(Decl *d, Term *const *args);
     std::size_t size() const { return count_; }
     std::uint32_t next_id() const { return next_id_; }
+    // The number of sweeps so far: a term live once stays live while it
+    // does not change.
+    std::uint64_t sweeps() const { return sweeps_; }
     // Whether t is a live record of this store (a term of another manager,
     // or one collected since, is not).
     bool contains(const Term *t) const
@@ -89,6 +92,7 @@ private:
     unsigned shift_ = 0; // 64 - log2 of the capacity
     std::size_t count_ = 0;
     std::uint32_t next_id_ = 1;
+    std::uint64_t sweeps_ = 0;
 };
 
 } // namespace qsol

@@ -222,6 +222,8 @@ public:
     void remove_decl(Decl *d);
     std::size_t num_terms() const { return store_->size(); }
     bool owns_term(const Term *t) const { return store_->contains(t); }
+    // Changes whenever a term stops being owned.
+    std::uint64_t term_sweeps() const { return store_->sweeps(); }
 
     // ---- queries ----
     SymbolTag get_decl_tag(const Decl *d) const;

@@ -157,6 +157,7 @@ void TermStore::sweep(const std::vector<bool> &live)
     }
     count_ = kept.size();
     next_id_ = largest + 1;
+    ++sweeps_;
 }
 
 } // namespace qsol

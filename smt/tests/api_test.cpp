@@ -219,6 +219,138 @@ TEST(Api, RandomFormulasAgreeWithBruteForceAndModelsSatisfyThem)
     }
 }
 
+// Clauses put apart from the conjunction of a level's other formulas (and
+// units among them, and clauses over atoms that an equivalence of the same
+// level lets top-level propagation eliminate) answer as the conjunction
+// does: drawn formulas and clauses over backtrack points against brute
+// force, every model satisfying what is asserted.
+TEST(Api, PlainClausesApartGiveTheAnswersOfTheConjunction)
+{
+    const int vars = 8;
+    for (int round = 0; round < 80; ++round) {
+        std::mt19937 rng(1201 + round);
+        ApiEnv e;
+        ASSERT_EQ(qsol_set_plain_clauses_apart(e.env, 1), 0);
+        std::vector<std::vector<Formula>> frames(1);
+        auto assert_formula = [&](Formula f) {
+            ASSERT_EQ(qsol_assert_formula(e.env, f.term), 0);
+            frames.back().push_back(f);
+        };
+        auto clause = [&] {
+            qsol_term c = qsol_make_false(e.env);
+            unsigned pos = 0, neg = 0;
+            for (unsigned k = 1 + rng() % 3; k > 0; --k) {
+                const int a = static_cast<int>(rng() % vars);
+                const bool negated = rng() % 2 != 0;
+                c = qsol_make_or(e.env, c, negated ? qsol_make_not(e.env, e.atom(a)) : e.atom(a));
+                (negated ? neg : pos) |= 1u << a;
+            }
+            return Formula{c, [pos, neg](unsigned m) { return (m & pos) != 0 || (~m & neg) != 0; }};
+        };
+        for (int step = 0; step < 12; ++step) {
+            const unsigned op = rng() % 6;
+            if (op == 0) {
+                ASSERT_EQ(qsol_push_backtrack_point(e.env), 0);
+                frames.emplace_back();
+            } else if (op == 1 && frames.size() > 1) {
+                ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+                frames.pop_back();
+            } else if (op == 2) {
+                const int a = static_cast<int>(rng() % vars), b = static_cast<int>(rng() % vars);
+                assert_formula({qsol_make_iff(e.env, e.atom(a), e.atom(b)),
+                                [a, b](unsigned m) { return ((m >> a) & 1u) == ((m >> b) & 1u); }});
+            } else if (op == 3) {
+                assert_formula(e.random_formula(rng, vars, 3));
+            }
+            for (unsigned k = rng() % 6; k > 0; --k) {
+                assert_formula(clause());
+            }
+            std::vector<Formula> all;
+            for (const auto &frame : frames) {
+                all.insert(all.end(), frame.begin(), frame.end());
+            }
+            const qsol_result r = qsol_solve(e.env);
+            ASSERT_EQ(r, count(all, vars) > 0 ? QSOL_SAT : QSOL_UNSAT) << "round " << round << " step " << step;
+            if (r == QSOL_SAT) {
+                const unsigned a = e.model_assignment(vars);
+                for (const auto &f : all) {
+                    EXPECT_TRUE(f.eval(a)) << "round " << round << " step " << step;
+                }
+            }
+        }
+    }
+}
+
+// Preferred atoms tried FALSE first, on a search that keeps its assignment
+// from one answer to the next and backtracks one level at a conflict (the
+// enumeration of minimal sets): the order of the preferred atoms drawn anew
+// after each model keeps the assignment, and every model is still minimal
+// against the polarity (brute force); the blocking ends in UNSAT where no
+// assignment is left. A new order that is not the preferred atoms, each
+// once, is refused.
+TEST(Api, PreferredAtomsReorderedOnAKeptTrailGiveModelsMinimalAgainstThePolarity)
+{
+    const int vars = 10, preferred = 6;
+    for (int round = 0; round < 120; ++round) {
+        std::mt19937 rng(503 + round);
+        ApiEnv e(Options{{"model_generation", "true"}, {"preprocessor.toplevel_propagation", "false"}});
+        ASSERT_EQ(qsol_set_keep_search_trail(e.env, 1), 0);
+        ASSERT_EQ(qsol_set_chronological_backtracking(e.env, round % 2), 0);
+        std::vector<Formula> fs;
+        for (int i = 0; i < 3 + round % 4; ++i) {
+            fs.push_back(e.random_formula(rng, vars, 4));
+            ASSERT_EQ(qsol_assert_formula(e.env, fs.back().term), 0);
+        }
+        std::vector<qsol_term> order;
+        for (int i = 0; i < preferred; ++i) {
+            order.push_back(e.atom(i));
+            ASSERT_EQ(qsol_add_preferred_for_branching(e.env, e.atom(i)), 0);
+            ASSERT_EQ(qsol_set_branching_polarity(e.env, e.atom(i), 0), 0);
+        }
+        const unsigned mask = (1u << preferred) - 1;
+        for (int model = 0;; ++model) {
+            ASSERT_LT(model, 1 << preferred) << "round " << round << ": a set found twice";
+            const qsol_result r = qsol_solve_with_assumptions(e.env, nullptr, 0);
+            ASSERT_EQ(r, count(fs, vars) > 0 ? QSOL_SAT : QSOL_UNSAT) << "round " << round;
+            if (r != QSOL_SAT) {
+                break;
+            }
+            const unsigned a = e.model_assignment(vars);
+            const unsigned set = a & mask;
+            for (unsigned b = 0; b < (1u << vars); ++b) {
+                bool ok = true;
+                for (auto &f : fs) {
+                    ok = ok && f.eval(b);
+                }
+                EXPECT_FALSE(ok && (b & mask) != set && (b & mask & ~set) == 0)
+                    << "round " << round << " model " << model << ": a model with fewer of the preferred atoms";
+            }
+            qsol_term clause = qsol_make_false(e.env);
+            for (int i = 0; i < preferred; ++i) {
+                if (((set >> i) & 1u) != 0) {
+                    clause = qsol_make_or(e.env, clause, qsol_make_not(e.env, e.atom(i)));
+                }
+            }
+            fs.push_back({clause, [set, mask](unsigned b) { return (b & mask & set) != set; }});
+            std::shuffle(order.begin(), order.end(), rng);
+            ASSERT_EQ(qsol_reorder_preferred_for_branching(e.env, order.data(), order.size()), 0)
+                << qsol_last_error_message(e.env);
+            ASSERT_EQ(qsol_assert_formula(e.env, clause), 0);
+        }
+    }
+    ApiEnv e;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(qsol_add_preferred_for_branching(e.env, e.atom(i)), 0);
+    }
+    const std::vector<std::vector<qsol_term>> refused{
+        {e.atom(0), e.atom(1)}, {e.atom(0), e.atom(1), e.atom(1)}, {e.atom(0), e.atom(1), e.atom(3)}};
+    for (const auto &list : refused) {
+        EXPECT_EQ(qsol_reorder_preferred_for_branching(e.env, list.data(), list.size()), -1);
+    }
+    const std::vector<qsol_term> fine{e.atom(2), e.atom(0), e.atom(1)};
+    EXPECT_EQ(qsol_reorder_preferred_for_branching(e.env, fine.data(), fine.size()), 0);
+}
+
 // Preferred atoms tried FALSE first (or TRUE first): the search decides
 // them before any other atom, so the atoms of each model it finds that go
 // against the polarity form a set that no model's is a proper subset of.
@@ -422,11 +554,13 @@ TEST(Api, SearchesGoingOnFromTheKeptAssignmentAgreeWithBruteForce)
 // with the rewrite trail growing (equivalences and units that top-level
 // propagation eliminates atoms by) and shrinking again at pops: atoms, and
 // now and then after them a negation, a compound formula and a number. Every
-// model satisfies the assertions. A handle of another environment fails the
-// whole call, every value the error term.
+// model satisfies the assertions. The truths read for the list in one call
+// are the values' where they tell one. A handle of another environment
+// fails the whole call, every value the error term (every truth unknown).
 TEST(Api, ModelValuesOfAListAreTheValuesOfEachTerm)
 {
     const int vars = 8;
+    std::size_t atoms_told = 0, atoms_read = 0;
     for (int round = 0; round < 60; ++round) {
         std::mt19937 rng(907 + round);
         ApiEnv e;
@@ -475,6 +609,11 @@ TEST(Api, ModelValuesOfAListAreTheValuesOfEachTerm)
             if (qsol_solve(e.env) != QSOL_SAT) {
                 continue;
             }
+            // The truths first, as the answer left the search.
+            atoms_read += static_cast<std::size_t>(vars);
+            std::vector<signed char> truths(list.size());
+            ASSERT_EQ(qsol_get_model_truths(e.env, list.data(), list.size(), truths.data()), 0)
+                << qsol_last_error_message(e.env);
             std::vector<qsol_term> values(list.size());
             ASSERT_EQ(qsol_get_model_values(e.env, list.data(), list.size(), values.data()), 0)
                 << qsol_last_error_message(e.env);
@@ -482,6 +621,17 @@ TEST(Api, ModelValuesOfAListAreTheValuesOfEachTerm)
                 const qsol_term one = qsol_get_model_value(e.env, list[i]);
                 ASSERT_FALSE(QSOL_ERROR_TERM(one)) << qsol_last_error_message(e.env);
                 EXPECT_EQ(one.repr, values[i].repr) << "round " << round << " step " << step << " term " << i;
+                // A truth told is the value's; the number, no truth, tells none.
+                const int truth = one.repr == qsol_make_true(e.env).repr    ? 1
+                                  : one.repr == qsol_make_false(e.env).repr ? 0
+                                                                            : -1;
+                if (truth < 0 || truths[i] >= 0) {
+                    EXPECT_EQ(truth, truths[i]) << "round " << round << " step " << step << " term " << i;
+                }
+                // The atoms, constants of the search, are read off it.
+                if (i < static_cast<std::size_t>(vars) && truths[i] >= 0) {
+                    ++atoms_told;
+                }
             }
             const unsigned a = e.model_assignment(vars);
             for (const auto &frame : frames) {
@@ -498,6 +648,13 @@ TEST(Api, ModelValuesOfAListAreTheValuesOfEachTerm)
     std::vector<qsol_term> values(2, e.atom(0));
     EXPECT_EQ(qsol_get_model_values(e.env, list.data(), list.size(), values.data()), -1);
     EXPECT_TRUE(QSOL_ERROR_TERM(values[0]) && QSOL_ERROR_TERM(values[1]));
+    std::vector<signed char> truths(2, 1);
+    EXPECT_EQ(qsol_get_model_truths(e.env, list.data(), list.size(), truths.data()), -1);
+    EXPECT_EQ(truths, std::vector<signed char>(2, -1));
+    // Many atoms' truths come off the search (some atoms are in no formula,
+    // or eliminated with one that is): a read that told none would be no
+    // read at all (39% told as written).
+    EXPECT_GT(atoms_told, atoms_read / 4) << atoms_told << " of " << atoms_read;
 }
 
 // Model generation, with shallow incrementality when asked, and the DPLL
@@ -955,6 +1112,30 @@ TEST(Api, ProofsOfCombinedTheoriesShowTheirChains)
     }
     EXPECT_GT(chains, 0);
     qsol_destroy_proof_manager(pm);
+}
+
+// A list of terms read again as it was is not checked again, unless terms
+// were collected since: a term of the list collected then makes the read
+// fail, as a term never made would.
+TEST(Api, AListReadAgainAfterACollectionIsCheckedAgain)
+{
+    ApiEnv e;
+    qsol_term p = e.atom(0), q = e.atom(1);
+    qsol_assert_formula(e.env, qsol_make_or(e.env, p, q));
+    ASSERT_EQ(qsol_solve(e.env), QSOL_SAT);
+    std::vector<qsol_term> list{p, qsol_make_and(e.env, p, q)};
+    std::vector<qsol_term> values(list.size());
+    for (int read = 0; read < 2; ++read) {
+        ASSERT_EQ(qsol_get_model_values(e.env, list.data(), list.size(), values.data()), 0)
+            << qsol_last_error_message(e.env);
+        EXPECT_EQ(values[0].repr, qsol_get_model_value(e.env, p).repr);
+    }
+    ASSERT_EQ(qsol_collect_garbage(e.env, &p, 1), 0) << qsol_last_error_message(e.env);
+    ASSERT_EQ(qsol_solve(e.env), QSOL_SAT);
+    EXPECT_EQ(qsol_get_model_values(e.env, list.data(), list.size(), values.data()), -1);
+    EXPECT_TRUE(QSOL_ERROR_TERM(values[0]) && QSOL_ERROR_TERM(values[1]));
+    ASSERT_EQ(qsol_get_model_values(e.env, list.data(), 1, values.data()), 0) << qsol_last_error_message(e.env);
+    EXPECT_EQ(values[0].repr, qsol_get_model_value(e.env, p).repr);
 }
 
 TEST(Api, GarbageCollectionKeepsTheAssertionsAndTheRoots)

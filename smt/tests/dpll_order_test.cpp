@@ -16,6 +16,7 @@ class OrderProbe : public DpllSolver {
 public:
     using DpllSolver::bump_var;
     using DpllSolver::DpllSolver;
+    using DpllSolver::give_back_to_order;
     using DpllSolver::heap_contains;
     using DpllSolver::heap_insert;
     using DpllSolver::insert_var_order;
@@ -193,6 +194,76 @@ TEST(DpllDecisionOrder, ClearingTheOrderLeavesItAsADrainDoes)
             ASSERT_EQ(drained.order_sample(r), cleared.order_sample(r)) << "round " << round;
         }
         EXPECT_EQ(drained.drain(), cleared.drain()) << "round " << round;
+    }
+}
+
+// A backtrack's variables are held back from the order, and the bumps after
+// them too, until the order is read: every read (a random draw by position,
+// the first member, the size) must then find each member where putting the
+// variables in at once would have put it. Drawn runs of variables given back
+// and bumps (of members, of variables held back, of non-members), each run
+// ended by a read or by a clear, against a twin that puts them in at once.
+TEST(DpllDecisionOrder, HeldBackVariablesStandWhereImmediateInsertionPutsThem)
+{
+    const int n = 3000;
+    std::uint32_t seed = 48;
+    auto draw = [&seed](std::uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    for (int round = 0; round < 30; ++round) {
+        Configuration config;
+        OrderProbe held(&config.dpll, nullptr);
+        OrderProbe at_once(&config.dpll, nullptr);
+        for (OrderProbe *s : {&held, &at_once}) {
+            while (s->num_vars() < n) {
+                s->new_var();
+            }
+            // (every variable is in the order once made)
+            s->order_clear();
+        }
+        // a small increment keeps many ties; some rounds scale activities down
+        const double inc = round % 3 == 2 ? 1e99 : 1.0;
+        held.set_var_inc(inc);
+        at_once.set_var_inc(inc);
+        for (int run = 0; run < 12; ++run) {
+            const int moves = static_cast<int>(draw(400));
+            for (int i = 0; i < moves; ++i) {
+                const int v = static_cast<int>(draw(n));
+                if (draw(3) == 0) {
+                    held.bump_var(v);
+                    at_once.bump_var(v);
+                } else {
+                    held.give_back_to_order(v);
+                    at_once.insert_var_order(v);
+                }
+                ASSERT_EQ(held.heap_contains(v), at_once.heap_contains(v)) << "round " << round;
+            }
+            switch (draw(4)) {
+            case 0:
+                held.order_clear();
+                at_once.order_clear();
+                ASSERT_TRUE(held.order_empty());
+                break;
+            case 1:
+                for (int i = 0; i < 30 && !at_once.order_empty(); ++i) {
+                    ASSERT_EQ(held.order_remove_top(), at_once.order_remove_top()) << "round " << round;
+                }
+                break;
+            default: {
+                ASSERT_EQ(held.order_empty(), at_once.order_empty()) << "round " << round;
+                if (at_once.order_empty()) {
+                    break;
+                }
+                const std::size_t size = at_once.order_size();
+                ASSERT_EQ(held.order_size(), size) << "round " << round;
+                for (std::uint32_t k = 0; k < size; ++k) {
+                    ASSERT_EQ(held.order_sample(k), at_once.order_sample(k)) << "round " << round << ", place " << k;
+                }
+            }
+            }
+        }
+        EXPECT_EQ(held.drain(), at_once.drain()) << "round " << round;
     }
 }
 

@@ -113,6 +113,31 @@ TEST(WordSuccessorOrder, StrictOrderAndSuccessorMeetAsOneAtom)
     }
 }
 
+// A clause of Boolean constants holds no ordering and stays the term it is;
+// an ordering against a successor under disjunctions and negations of such a
+// clause is rewritten all the same.
+TEST(WordSuccessorOrder, OrderingsInsideClausesAreRewrittenAndClausesOfConstantsStay)
+{
+    WordClassBench s(8);
+    TermManager &tm = s.tm;
+    Term *x = s.vars[0], *y = s.vars[1];
+    Term *p = tm.make_constant(tm.make_symbol("p", tm.get_bool_type()));
+    Term *q = tm.make_constant(tm.make_symbol("q", tm.get_bool_type()));
+    Term *r = tm.make_constant(tm.make_symbol("r", tm.get_bool_type()));
+    Term *succ = tm.make_bv_ult(y, tm.make_bv_add(x, s.n(1)));
+    Term *plain = rewrite_successor_orderings(tm, succ);
+    ASSERT_NE(plain, succ);
+    const Term *clauses[] = {tm.make_or(p, tm.make_not(q)), tm.make_or(tm.make_or(p, q), tm.make_not(r)),
+                             tm.make_not(tm.make_or(p, q)), p};
+    for (const Term *c : clauses) {
+        Term *clause = const_cast<Term *>(c);
+        EXPECT_EQ(rewrite_successor_orderings(tm, clause), clause);
+        EXPECT_EQ(rewrite_successor_orderings(tm, tm.make_or(clause, succ)), tm.make_or(clause, plain));
+        EXPECT_EQ(rewrite_successor_orderings(tm, tm.make_or(tm.make_not(succ), clause)),
+                  tm.make_or(tm.make_not(plain), clause));
+    }
+}
+
 TEST(WordSuccessorOrder, WideScriptsAnswerWithoutSearch)
 {
     struct Case {

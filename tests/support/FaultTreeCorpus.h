@@ -49,6 +49,11 @@ struct Tree {
   std::vector<std::string> probabilities;  // per basic event, as written
   std::vector<Gate> gates;                 // the last one is the top event
   int order_limit = 0;                     // > 0: only cut sets of at most this many events
+  // Per basic event, when not empty: the event is an ok flag, a variable
+  // whose nominal value is TRUE and that fails by turning FALSE; the gates
+  // read its negation, so the tree has the cut sets of the plain one.
+  std::vector<char> ok_flags;
+  bool ok_flag(int e) const { return !ok_flags.empty() && ok_flags[static_cast<std::size_t>(e)] != 0; }
 };
 
 inline std::string event_name(int i) { return std::string("e").append(std::to_string(i + 1)); }
@@ -154,7 +159,10 @@ inline std::string smv_model(const Tree& t, bool frozen, bool by_index = false) 
     m += "ASSIGN\n";
     for (int e : events) {
       const std::string v = event_name(e);
-      m += "  init(" + v + ") := FALSE;\n  next(" + v + ") := case " + v + " : TRUE; TRUE : {TRUE, FALSE}; esac;\n";
+      if (t.ok_flag(e))
+        m += "  init(" + v + ") := TRUE;\n  next(" + v + ") := case !" + v + " : FALSE; TRUE : {TRUE, FALSE}; esac;\n";
+      else
+        m += "  init(" + v + ") := FALSE;\n  next(" + v + ") := case " + v + " : TRUE; TRUE : {TRUE, FALSE}; esac;\n";
     }
   }
   m += "DEFINE\n";
@@ -162,7 +170,8 @@ inline std::string smv_model(const Tree& t, bool frozen, bool by_index = false) 
     const Gate& gate = t.gates[static_cast<std::size_t>(g)];
     std::string body;
     for (int in : gate.inputs) {
-      const std::string name = is_gate_input(in) ? gate_name(t, gate_of(in)) : event_name(in);
+      const std::string name =
+          is_gate_input(in) ? gate_name(t, gate_of(in)) : (t.ok_flag(in) ? "!" : "") + event_name(in);
       if (!body.empty()) body += gate.kind == GateKind::And ? " & " : gate.kind == GateKind::Or ? " | " : ", ";
       body += name;
     }
@@ -172,7 +181,7 @@ inline std::string smv_model(const Tree& t, bool frozen, bool by_index = false) 
   }
   if (t.order_limit <= 0) return m + "INVARSPEC !top\n";
   std::string all;
-  for (int e : events) all += (all.empty() ? "" : ", ") + event_name(e);
+  for (int e : events) all += (all.empty() ? "" : ", ") + std::string(t.ok_flag(e) ? "!" : "") + event_name(e);
   m += "  top_within_order := top & count(" + all + ") <= " + std::to_string(t.order_limit) + ";\n";
   return m + "INVARSPEC !top_within_order\n";
 }
@@ -182,8 +191,8 @@ inline std::string task_file(const Tree& t, bool history = false) {
   depth_first(t, &events, &gates);
   std::string x = "<tressel>\n<fmlist>\n";
   for (int e : events) {
-    x += "<fm name=\"" + event_name(e) + "\" nominal_value=\"FALSE\" probability=\"" +
-         t.probabilities[static_cast<std::size_t>(e)] + "\"" +
+    x += "<fm name=\"" + event_name(e) + "\" nominal_value=\"" + (t.ok_flag(e) ? "TRUE" : "FALSE") +
+         "\" probability=\"" + t.probabilities[static_cast<std::size_t>(e)] + "\"" +
          (history ? " history=\"" + event_name(e) + "\"" : std::string()) + "/>\n";
   }
   return x + "</fmlist>\n</tressel>\n";
@@ -304,6 +313,17 @@ inline Tree with_negations(const Tree& t, unsigned seed, bool nominal_safe = fal
     }
   }
   return assemble();
+}
+
+// The tree with about one event in `one_in` made an ok flag (drawn from
+// the seed): the same cut sets, over variables that fail by turning FALSE.
+inline Tree with_ok_flags(const Tree& t, unsigned seed, unsigned one_in = 3) {
+  std::mt19937 rng(seed);
+  Tree out = t;
+  out.name = t.name + "_ok";
+  out.ok_flags.assign(t.probabilities.size(), 0);
+  for (char& f : out.ok_flags) f = rng() % one_in == 0 ? 1 : 0;
+  return out;
 }
 
 // Hand-shaped trees: an AND over n events, a k-out-of-n gate, and an AND of

@@ -3,7 +3,6 @@
 #include "checker/core/bmc/bmcUtils.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -19,8 +18,8 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/compile/symb_table/SymbType.h"
 #include "checker/core/compile/type_checking/TypeChecker.h"
-#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bdd/BddEnc.h"
+#include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/enc/bool/BoolEnc.h"
 #include "checker/core/fsm/sexp/SexpFsm.h"
 #include "checker/core/node/Node.h"
@@ -34,6 +33,7 @@
 #include "checker/core/trace/TracePkg.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/LinkedStack.h"
+#include "checker/core/utils/NextDifference.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/utils/error_stops.h"
@@ -366,6 +366,15 @@ BmcModelReader::Plan& BmcModelReader::plan_for(const Trace* trace, int k, int fi
       }
     }
   }
+  // The value array of each entry, and the size of each array (every place
+  // of a section is an entry of each of its steps).
+  plan_.array_size.assign(3 * static_cast<std::size_t>(k + 1), 0);
+  for (const Plan::Entry& e : plan_.entries) {
+    const auto array = static_cast<std::uint32_t>(3 * e.step + e.place.section - TRACE_SECTION_FROZEN_VAR);
+    plan_.slot_array.push_back(array);
+    plan_.slot_index.push_back(static_cast<std::uint32_t>(e.place.index));
+    plan_.array_size[array] = std::max(plan_.array_size[array], static_cast<std::size_t>(e.place.index) + 1);
+  }
   plan_.usable = true;
   return plan_;
 }
@@ -420,21 +429,29 @@ bool BmcModelReader::fill_by_plan(const std::vector<int>* cnf_model, SatSolver* 
   assert(on.size() == plan.entries.size() && "BmcModelReader::fill_by_plan: a value per entry");
   auto* exprs = PellumEnv_get<ExprMgr>(enc_->environment(), ENV_EXPR_MANAGER);
   Node* truth[2] = {ExprMgr_false(exprs), ExprMgr_true(exprs)};
-  // The variables' value arrays of each step (frozen, state, input), the
-  // plan's truth values stored in them by index.
-  std::vector<std::array<Node**, 3>> arrays;
+  // The rows of the last fill mended where an entry's value changed (from
+  // one path to the next, few do), then copied into the step's arrays
+  // (frozen, state, input) whole: every place of a section has its entry.
+  if (plan.last.size() != on.size()) {
+    plan.last.assign(on.size(), -1);
+    plan.rows.assign(plan.array_size.size(), {});
+    for (std::size_t a = 0; a < plan.rows.size(); ++a) plan.rows[a].assign(plan.array_size[a], nullptr);
+  }
+  for (signed char& value : on) value = value != 0 ? 1 : 0;
+  const std::size_t n = on.size();
+  for (std::size_t i = next_difference(on.data(), plan.last.data(), 0, n); i < n;
+       i = next_difference(on.data(), plan.last.data(), i + 1, n)) {
+    plan.last[i] = on[i];
+    plan.rows[plan.slot_array[i]][plan.slot_index[i]] = truth[on[i]];
+  }
   for (int t = 0; t <= k; ++t) {
     TraceStep step = t == 0 ? Trace_first_step(trace) : Trace_append_step(trace);
-    arrays.push_back({Trace_step_var_values(trace, step, TRACE_SECTION_FROZEN_VAR),
-                      Trace_step_var_values(trace, step, TRACE_SECTION_STATE_VAR),
-                      Trace_step_var_values(trace, step, TRACE_SECTION_INPUT_VAR)});
-  }
-  for (std::size_t i = 0; i < plan.entries.size(); ++i) {
-    const Plan::Entry& e = plan.entries[i];
-    assert(e.place.boolean_var && e.place.section >= TRACE_SECTION_FROZEN_VAR &&
-           e.place.section <= TRACE_SECTION_INPUT_VAR && "BmcModelReader::fill_by_plan: a boolean variable's place");
-    Node** values = arrays[static_cast<std::size_t>(e.step)][static_cast<std::size_t>(e.place.section - 1)];
-    if (values != nullptr) values[e.place.index] = truth[on[i] != 0 ? 1 : 0];
+    for (int section = TRACE_SECTION_FROZEN_VAR; section <= TRACE_SECTION_INPUT_VAR; ++section) {
+      const std::vector<Node*>& row = plan.rows[static_cast<std::size_t>(3 * t + section - TRACE_SECTION_FROZEN_VAR)];
+      if (row.empty()) continue;
+      Node** values = Trace_step_var_values(trace, step, section);
+      if (values != nullptr) std::copy(row.begin(), row.end(), values);
+    }
   }
   plan.numbered_by = mgr;
   plan.numbered = numbered;

@@ -8,6 +8,8 @@
 // bound (k + l), or one of two markers: no loop ("X") and all loops ("*").
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,15 @@ class BmcModelReader {
     };
     std::vector<Entry> entries;
     std::vector<int> cnf_vars;  // per entry its CNF variable (0: none)
+    // Per entry the value array it is stored in (3 per step: frozen, state,
+    // input) and its index there; per array the count of its entries.
+    std::vector<std::uint32_t> slot_array, slot_index;
+    std::vector<std::size_t> array_size;
+    // The truth value (0 or 1) of each entry at the last fill (empty before
+    // the first), and per array the values it stored: a fill mends the rows
+    // where the values changed and copies them into the trace.
+    std::vector<signed char> last;
+    std::vector<std::vector<Node*>> rows;
     std::vector<int> untimed;
     // The manager's count of numbered variables when the entries' CNF
     // variables were last looked up (and the untimed copies had none).

@@ -150,6 +150,8 @@ bdd_ptr bdd_permute(DDMgr* dd, bdd_ptr f, int* permutation);
 bdd_ptr bdd_rename_within(DDMgr* dd, bdd_ptr f, const int* permutation);
 bdd_ptr bdd_swap_variables(DDMgr* dd, bdd_ptr f, bdd_ptr* x, bdd_ptr* y, int n);
 bdd_ptr bdd_compose(DDMgr* dd, bdd_ptr f, bdd_ptr g, int index);
+// f with each of the n listed variables read negated, in one pass.
+bdd_ptr bdd_negate_variables(DDMgr* dd, bdd_ptr f, const unsigned* indices, size_t n);
 bdd_ptr bdd_cofactor(DDMgr* dd, bdd_ptr f, bdd_ptr g);
 bdd_ptr bdd_minimize(DDMgr* dd, bdd_ptr f, bdd_ptr c);
 bdd_ptr bdd_simplify_assuming(DDMgr* dd, bdd_ptr f, bdd_ptr c);

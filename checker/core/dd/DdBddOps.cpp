@@ -138,6 +138,11 @@ bdd_ptr bdd_compose(DDMgr* dd, bdd_ptr f, bdd_ptr g, int index) {
   return check(dd, r, "bdd_compose: result == NULL");
 }
 
+bdd_ptr bdd_negate_variables(DDMgr* dd, bdd_ptr f, const unsigned* indices, size_t n) {
+  dd::Ref r = pkg(dd).bdd_negate_variables(f, std::span<const unsigned>(indices, n));
+  return check(dd, r, "bdd_negate_variables: result == NULL");
+}
+
 bdd_ptr bdd_cofactor(DDMgr* dd, bdd_ptr f, bdd_ptr g) {
   return check(dd, pkg(dd).bdd_cofactor(f, g), "bdd_cofactor: result = NULL");
 }

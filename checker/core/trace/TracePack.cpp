@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "checker/core/trace/TracePrivate.h"
+#include "checker/core/utils/NextDifference.h"
 
 namespace {
 
@@ -77,7 +78,13 @@ void compare(const Layout& l, Node* const* const arrays[kSegments], Node* const*
     Node* const* values = arrays[g];
     Node* const* was = before[g];
     if (values == was) continue;
-    for (std::size_t i = 0; i < l.count[g]; ++i) {
+    const std::size_t n = l.count[g];
+    if (values != nullptr && was != nullptr) {
+      for (std::size_t i = next_difference(values, was, 0, n); i < n; i = next_difference(values, was, i + 1, n))
+        changed(l.offset[g] + i, values[i]);
+      continue;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
       Node* v = values != nullptr ? values[i] : nullptr;
       if ((was != nullptr ? was[i] : nullptr) != v) changed(l.offset[g] + i, v);
     }

@@ -3,8 +3,9 @@
 // decoding every literal of the model gives, on drawn models of several
 // bounds and first frames: literals of the trace's variables at times in
 // and out of range, of other CNF variables, and missing ones, given as
-// literals or held by a solver; also where the plan does not apply (an
-// untimed state copy with a CNF variable, a scalar variable).
+// literals or held by a solver, and on successive models of one bound;
+// also where the plan does not apply (an untimed state copy with a CNF
+// variable, a scalar variable).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,6 +118,41 @@ class BmcModelReaderTest : public BeModelFixture {
     }
   }
 };
+
+// Successive models of one bound, as a run reads them, each a few values
+// away from the one before (a flipped literal, one dropped or given back):
+// every fill of the one reader holds what decoding that model gives, also
+// when the reader mends the values of its last fill.
+TEST_F(BmcModelReaderTest, SuccessiveModelsOfOneBoundAreFilledAsDecoded) {
+  load(kBooleans);
+  std::mt19937 rng(5);
+  for (const int k : {0, 1, 3}) {
+    BmcModelReader plan_reader(enc_);
+    BmcModelReader decoding_reader(enc_);
+    std::vector<int> vars;
+    for (int index : indices(k + 1)) {
+      if (BeEnc_is_index_untimed(enc_, index) && !BeEnc_is_index_untimed_frozen(enc_, index)) continue;
+      vars.push_back(Be_number_var_for_cnf(mgr_, index));
+    }
+    // Per variable: 1 TRUE, -1 FALSE, 0 no value.
+    std::vector<int> values(vars.size());
+    for (int& v : values) v = rng() % 2 == 0 ? 1 : -1;
+    for (int draw = 0; draw < 40; ++draw) {
+      for (unsigned changes = rng() % 4; changes > 0; --changes) {
+        int& v = values[rng() % values.size()];
+        v = rng() % 4 == 0 ? (v == 0 ? 1 : 0) : -v;
+      }
+      std::vector<int> model;
+      for (std::size_t j = 0; j < vars.size(); ++j)
+        if (values[j] != 0) model.push_back(values[j] * vars[j]);
+      Trace* by_plan = plan_reader.fill(model, k, new_trace(), 0);
+      Trace* decoded = decoding_reader.decode(model, k, new_trace(), 0);
+      EXPECT_TRUE(Trace_equals(by_plan, decoded)) << "k " << k << " draw " << draw;
+      Trace_destroy(by_plan);
+      Trace_destroy(decoded);
+    }
+  }
+}
 
 TEST_F(BmcModelReaderTest, ATraceFilledByThePlanIsTheDecodedOne) {
   load(kBooleans);

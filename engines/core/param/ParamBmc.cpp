@@ -421,26 +421,22 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   }
   const std::size_t n = ps.size();
   std::vector<bool> on(n);
-  // A parameter's value is the solver's truth constant: compared with it,
-  // it costs one look-up of the solver's (a value made an expression asks
-  // two more); anything else is converted as a value. The values of all
-  // parameters are read in one call, which checks the handles once per
-  // list rather than once per parameter and model; should that call fail,
-  // each is read on its own.
-  const qsol_term true_term = qsol_make_true(solver), false_term = qsol_make_false(solver);
-  std::vector<qsol_term> values(n);
+  // The parameters' truths are read in one call, straight off the search
+  // (no value term made per parameter); a parameter the search leaves
+  // unassigned is read as a value. The parameters found TRUE are listed too:
+  // a set is mostly a few of many parameters.
+  std::vector<signed char> truths(n);
+  std::vector<std::size_t> members;  // the parameters TRUE, in increasing order
   auto read_model = [&] {
-    if (qsol_get_model_values(solver, terms.data(), n, values.data()) != 0) {
-      for (std::size_t j = 0; j < n; ++j) values[j] = qsol_get_model_value(solver, terms[j]);
-    }
+    qsol_get_model_truths(solver, terms.data(), n, truths.data());
+    members.clear();
     for (std::size_t j = 0; j < n; ++j) {
-      const qsol_term v = values[j];
-      if (!QSOL_ERROR_TERM(v) && (v.repr == true_term.repr || v.repr == false_term.repr)) {
-        on[j] = v.repr == true_term.repr;
-        continue;
+      if (truths[j] < 0) {
+        Node* value = QsolEnc_get_term_value_as_expr(u.enc, terms[j]);
+        truths[j] = value != nullptr && ExprMgr_is_true(em, value) ? 1 : 0;
       }
-      Node* value = QsolEnc_get_term_value_as_expr(u.enc, terms[j]);
-      on[j] = value != nullptr && ExprMgr_is_true(em, value);
+      on[j] = truths[j] != 0;
+      if (on[j]) members.push_back(j);
     }
   };
   // Every set found, and per set whether a set found later lies inside it
@@ -452,17 +448,26 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   // search of a bound ends when every such violation is found. The work
   // does: after a set is blocked the search decides again every parameter
   // after the level it goes back to, those that come after the set's
-  // latest parameter for nothing. The parameters seldom in a set go first
-  // (by the number of sets found holding each, the earlier order breaking
-  // ties), sorted again from 32 sets found on each time their number grows
-  // by a twentieth (each sorting starts the search again from the first
-  // parameter, which costs one model's decisions).
+  // latest parameter for nothing. The sets found one after another share
+  // most of their parameters: the parameters go by the last set found
+  // holding each, those in no set or in the oldest first and those of the
+  // latest sets last (the earlier order breaking ties), sorted again from
+  // 32 sets found on each time their number grows by a two-hundredth. The
+  // search goes on from its assignment: the parameters decided so far were
+  // decided before any other variable, which is all that a minimal set
+  // found asks.
   std::vector<std::size_t> order(n);
   for (std::size_t j = 0; j < n; ++j) order[j] = j;
+  std::vector<std::size_t> last_set(n, 0);  // per parameter, 1 + the latest set holding it (0: none)
   std::size_t next_order = 32;
-  auto prefer_seldom_first = [&] {
+  std::vector<qsol_term> ordered(n);
+  auto prefer_recent_last = [&] {
     std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return sets.holders(a) < sets.holders(b); });
+                     [&](std::size_t a, std::size_t b) { return last_set[a] < last_set[b]; });
+    // The same parameters in a new order: the search goes on from its
+    // assignment.
+    for (std::size_t j = 0; j < n; ++j) ordered[j] = terms[order[j]];
+    if (qsol_reorder_preferred_for_branching(solver, ordered.data(), n) == 0) return;
     bool ok = qsol_clear_preferred_for_branching(solver) == 0;
     for (std::size_t j : order) {
       ok = ok && qsol_add_preferred_for_branching(solver, terms[j]) == 0 &&
@@ -567,24 +572,21 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
         qsol_assert_formula(solver, qsol_make_not(solver, label));
       }
       if (quiet(env)) mark_found(env, sets.size() + 1);
-      verify = sets.add(on, first_of_bound) || verify;
+      verify = sets.add_members(members, first_of_bound) || verify;
+      for (const std::size_t j : members) last_set[j] = sets.size();
       if (sets.size() == next_order) {
-        next_order += next_order / 20 + 1;
-        prefer_seldom_first();
+        next_order += next_order / 200 + 1;
+        prefer_recent_last();
       }
       // The block, made of the solver's terms: one of the parameters FALSE.
       // Without a label it goes in as a clause, which a clause of two or
       // more parameters takes past the solver's preprocessing.
       qsol_term block = qsol_make_false(solver);
-      all_blocked = true;
-      std::size_t members = 0;
-      for (std::size_t j = 0; j < n; ++j) {
-        if (!on[j]) continue;
-        block = all_blocked ? off[j] : qsol_make_or(solver, block, off[j]);
-        all_blocked = false;
-        ++members;
+      all_blocked = members.empty();
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        block = i == 0 ? off[members[i]] : qsol_make_or(solver, block, off[members[i]]);
       }
-      if (members == 1) block = qsol_make_or(solver, qsol_make_not(solver, guard), block);
+      if (members.size() == 1) block = qsol_make_or(solver, qsol_make_not(solver, guard), block);
       if (QSOL_ERROR_TERM(block) || qsol_assert_formula(solver, labelled ? kept : block) != 0) {
         ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
                                 __FILE__, __LINE__, __func__);
@@ -599,8 +601,12 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
       // The step, which finds no violation outside the region when it
       // holds, is asked with the parameters decided the other way round:
       // those most often in a set first (each FALSE rules out most).
+      std::vector<std::size_t> by_holders(n);
+      for (std::size_t j = 0; j < n; ++j) by_holders[j] = j;
+      std::stable_sort(by_holders.begin(), by_holders.end(),
+                       [&](std::size_t a, std::size_t b) { return sets.holders(a) > sets.holders(b); });
       std::vector<Node*> decide_first;
-      for (auto j = order.rbegin(); j != order.rend(); ++j) decide_first.push_back(ps[*j]);
+      for (const std::size_t j : by_holders) decide_first.push_back(ps[j]);
       if (param_region_inductive(env, region_found(), prop, params, &decide_first)) {
         *closed = true;
         // The progress line as the sweep of the deeper bounds, each finding
@@ -1004,6 +1010,9 @@ bool param_region_inductive(PellumEnv* env, Node* region, Prop* prop, Olist* par
     // Outside the region: per conjunction the clause of its parameters
     // FALSE, made of the solver's terms (each parameter's made once).
     qsol_env solver = QsolEnc_get_qsol_env(enc);
+    // The clauses reach the search one by one, past the passes over the
+    // conjunction of the model's formulas.
+    qsol_set_plain_clauses_apart(solver, 1);
     std::unordered_map<Node*, qsol_term> off;
     for (const std::vector<Node*>& c : *conjunctions) {
       qsol_term clause = qsol_make_false(solver);

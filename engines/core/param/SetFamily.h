@@ -12,6 +12,7 @@
 // its members only.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -48,32 +49,42 @@ class SetFamily {
   // `from` (a set of the same bound, say).
   bool add(const std::vector<bool>& members, std::size_t from = 0) {
     assert(members.size() == n_ && "SetFamily::add: one member flag per index");
-    const std::size_t index = size();
-    std::vector<std::uint64_t> mine(words_, 0);
-    std::size_t rarest = n_;
-    // The members, in increasing order (a set is mostly a few of many).
     std::vector<std::size_t>& in = members_of_;
     in.clear();
-    for (std::size_t i = 0; i < n_; ++i) {
-      if (!members[i]) continue;
-      in.push_back(i);
+    for (std::size_t i = 0; i < n_; ++i)
+      if (members[i]) in.push_back(i);
+    return add_members(in, from);
+  }
+  // The same for the set of the indices listed, in increasing order (a set
+  // is mostly a few of many: its members are all the add reads).
+  bool add_members(const std::vector<std::size_t>& in, std::size_t from = 0) {
+    const std::size_t index = size();
+    std::vector<std::uint64_t>& mine = mine_;
+    mine.assign(words_, 0);
+    std::size_t rarest = n_;
+    for (std::size_t j = 0; j < in.size(); ++j) {
+      const std::size_t i = in[j];
+      assert(i < n_ && (j == 0 || in[j - 1] < i) && "SetFamily::add_members: indices in increasing order");
       mine[i / 64] |= std::uint64_t{1} << (i % 64);
       if (rarest == n_ || holders_[i].size() < holders_[rarest].size()) rarest = i;
     }
+    // The words that hold members: a set holds the new one where it holds
+    // those words' members.
+    std::vector<std::size_t>& filled = filled_words_;
+    filled.clear();
+    for (std::size_t w = 0; w < words_; ++w)
+      if (mine[w] != 0) filled.push_back(w);
     bool late = false;
     auto supersede = [&](std::size_t t) {
       if (superseded_[t]) return;
       const std::uint64_t* theirs = bits_.data() + t * words_;
-      bool equal = true;
-      for (std::size_t w = 0; w < words_; ++w) {
+      for (const std::size_t w : filled)
         if ((mine[w] & ~theirs[w]) != 0) return;
-        equal = equal && mine[w] == theirs[w];
-      }
       // The same set again replaces the earlier copy; it says nothing of
       // the earlier set's minimality.
       superseded_[t] = true;
       ++superseded_count_;
-      late = late || (!equal && t >= from);
+      if (!late && t >= from) late = !std::equal(mine.begin(), mine.end(), theirs);
     };
     if (rarest == n_) {
       for (std::size_t t = 0; t < index; ++t) supersede(t);
@@ -85,9 +96,10 @@ class SetFamily {
     // of its members can lie in it.
     for (std::size_t j = 0; j < in.size() && !holds_earlier_; ++j) {
       for (std::size_t t : firsts_[in[j]]) {
+        // No member of theirs lies below its lowest one, in[j].
         const std::uint64_t* theirs = bits_.data() + t * words_;
         bool inside = true;
-        for (std::size_t w = 0; w < words_ && inside; ++w) inside = (theirs[w] & ~mine[w]) == 0;
+        for (std::size_t w = in[j] / 64; w < words_ && inside; ++w) inside = (theirs[w] & ~mine[w]) == 0;
         if (inside) {
           holds_earlier_ = true;
           break;
@@ -114,4 +126,6 @@ class SetFamily {
   std::vector<std::vector<std::size_t>> holders_;  // per index, the sets holding it
   std::vector<std::vector<std::size_t>> firsts_;   // per index, the sets whose lowest member it is
   std::vector<std::size_t> members_of_;            // scratch of add: the new set's members
+  std::vector<std::uint64_t> mine_;                // scratch of add_members: the new set's words
+  std::vector<std::size_t> filled_words_;          // scratch of add_members: its words that hold members
 };

@@ -1,7 +1,8 @@
 // The family of sets found by the enumerations: random sequences of sets
 // over 1 to 150 indices (past one word of members), against brute force on
 // which sets a later one lies in and whether a set not superseded yet, at
-// or after the given start, lies strictly around the new one.
+// or after the given start, lies strictly around the new one; sets given
+// as member flags or as lists of their members.
 #include "engines/core/param/SetFamily.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,22 @@ bool inside(const Members& small, const Members& big) {
   return true;
 }
 
-TEST(SetFamily, SupersededSetsAndStrictHoldersAgreeWithBruteForce) {
+// Each road of adding a set: by member flags, by the list of members, and
+// the two mixed in one family.
+enum class Road { kFlags, kMembers, kMixed };
+
+class SetFamilyRoads : public ::testing::TestWithParam<Road> {};
+
+bool add_by(Road road, std::mt19937& rng, SetFamily& family, const Members& m, std::size_t from) {
+  if (road == Road::kFlags || (road == Road::kMixed && rng() % 2 == 0)) return family.add(m, from);
+  std::vector<std::size_t> members;
+  for (std::size_t i = 0; i < m.size(); ++i)
+    if (m[i]) members.push_back(i);
+  return family.add_members(members, from);
+}
+
+TEST_P(SetFamilyRoads, SupersededSetsAndStrictHoldersAgreeWithBruteForce) {
+  const Road road = GetParam();
   std::mt19937 rng(115);
   for (int round = 0; round < 300; ++round) {
     const std::size_t n = 1 + rng() % (round % 3 == 0 ? 150 : 8);
@@ -42,7 +58,7 @@ TEST(SetFamily, SupersededSetsAndStrictHoldersAgreeWithBruteForce) {
         for (std::size_t s = t + 1; s < sets.size(); ++s) held_before = held_before || inside(sets[s], sets[t]);
         late = late || (!held_before && inside(m, sets[t]) && sets[t] != m);
       }
-      EXPECT_EQ(late, family.add(m, from)) << "round " << round << " set " << k;
+      EXPECT_EQ(late, add_by(road, rng, family, m, from)) << "round " << round << " set " << k;
       sets.push_back(m);
     }
     ASSERT_EQ(sets.size(), family.size());
@@ -67,6 +83,8 @@ TEST(SetFamily, SupersededSetsAndStrictHoldersAgreeWithBruteForce) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(SetFamily, SetFamilyRoads, ::testing::Values(Road::kFlags, Road::kMembers, Road::kMixed));
 
 // The empty set lies inside every set; a set met again replaces its copy
 // without saying that the copy was not minimal.

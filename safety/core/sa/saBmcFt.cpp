@@ -84,6 +84,25 @@ struct Search {
         trace_symbols(Bmc_Utils_trace_symbols(r.env(), r.search())),
         reader(enc) {}
   PellumEnv* env() const { return run.env(); }
+  // The event booleanized, made at the first call: each solver's selectors
+  // and checks read it, and a large tree's event takes a while to convert.
+  Node* event() const {
+    if (event_condition == nullptr) event_condition = run.event_condition();
+    return event_condition;
+  }
+  mutable Node* event_condition = nullptr;
+  // Per variable the BE index of its copy at each step, -1 for a variable
+  // the encoding does not hold (-2: not asked yet), shared by the run's
+  // solvers' selectors: found once per run.
+  int timed_index(Node* var, int step) const {
+    std::vector<int>& at = timed[var];
+    if (at.size() <= static_cast<std::size_t>(step)) at.resize(step + 1, -2);
+    if (at[step] == -2) {
+      at[step] = BeEnc_name_to_index(enc, var) < 0 ? -1 : BeEnc_var_to_index(enc, BeEnc_name_to_timed(enc, var, step));
+    }
+    return at[step];
+  }
+  mutable std::unordered_map<Node*, std::vector<int>> timed;
 };
 
 // The loop made absolute for the bound, with the generation log; false
@@ -247,7 +266,7 @@ class StepSelectors {
       const int step = static_cast<int>(selectors_.size());
       const int selector = Be_new_cnf_vars(s_.mgr, 1);
       selectors_.push_back(selector);
-      implied(selector, s_.run.event_condition(), step);
+      implied(selector, s_.event(), step);
       for (std::size_t j = 0; j < cut_sets.size(); ++j) block(selector, j, step);
     }
   }
@@ -306,31 +325,17 @@ class StepSelectors {
     if (node_get_type(cs) != EQUAL) return false;
     const int value = node_get_type(cdr(cs));
     if (value != TRUEEXP && value != FALSEEXP) return false;
-    const int index = timed_index(car(cs), step);
+    const int index = s_.timed_index(car(cs), step);
     if (index < 0) return false;
     const int literal = Be_index_to_cnf_var(s_.mgr, index);
     clause->push_back(value == TRUEEXP ? -literal : literal);
     return true;
   }
 
-  // The BE index of a variable at a step, -1 for a variable the encoding
-  // does not hold; found once per run.
-  int timed_index(Node* var, int step) {
-    std::vector<int>& at = timed_[var];
-    if (at.size() <= static_cast<std::size_t>(step)) at.resize(step + 1, -2);
-    if (at[step] == -2) {
-      at[step] = BeEnc_name_to_index(s_.enc, var) < 0
-                     ? -1
-                     : BeEnc_var_to_index(s_.enc, BeEnc_name_to_timed(s_.enc, var, step));
-    }
-    return at[step];
-  }
-
   const Search& s_;
   SatSolver* solver_;
   std::vector<int> selectors_;  // CNF variables, one per step
   std::size_t blocked_ = 0;     // cut sets already blocked at every step
-  std::unordered_map<Node*, std::vector<int>> timed_;
 };
 
 // What a path of bound k with loopback h must satisfy besides reaching the
@@ -684,7 +689,7 @@ class SimplePathCheck {
       Bmc_Utils_assert_in_group(solver, distinct_.back(), differs, s_.enc);
     }
     if (avoid_event) {
-      be_ptr event = Bmc_Conv_BexprToBe(s_.enc, s_.run.event_condition());
+      be_ptr event = Bmc_Conv_BexprToBe(s_.enc, s_.event());
       while (static_cast<int>(avoided_.size()) < k) {
         const int i = static_cast<int>(avoided_.size());
         avoided_.push_back(SatIncSolver_create_group(solver));

@@ -30,6 +30,7 @@
 #include "checker/core/trace/eval/BaseEvaluator.h"
 #include "checker/core/utils/LinkedStack.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NextDifference.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/exprSymb.h"
@@ -351,50 +352,91 @@ bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
       arrays[place.section] = Trace_step_var_values(trace, step, place.section);
     by_arrays = by_arrays && arrays[place.section] != nullptr;
   }
-  for (const TracePlace& place : var_places_) {
+  values.resize(var_places_.size());
+  for (std::size_t i = 0; i < var_places_.size(); ++i) {
+    const TracePlace& place = var_places_[i];
     if (step == nullptr || place.section == TRACE_SECTION_INVALID) {
-      values.push_back(nullptr);
+      values[i] = nullptr;
     } else {
-      values.push_back(by_arrays ? arrays[place.section][place.index] : Trace_step_get_value_at(trace, step, place));
+      values[i] = by_arrays ? arrays[place.section][place.index] : Trace_step_get_value_at(trace, step, place);
     }
   }
   return take_failure_values(values);
 }
 
+const SaBoundedFt::TruthBit& SaBoundedFt::truth_of(std::size_t i, Node* value) const {
+  return truth_bits_[2 * i + (node_get_type(value) == TRUEEXP ? 1 : 0)];
+}
+
 // A path whose failure variables all hold truth values, each value's
 // literal a single diagram bit met before (as on most paths): the point,
-// its phases and its cut set read off the flat table of those bits.
+// its phases and its cut set read off the flat table of those bits. The
+// places holding the value they held at the last point read keep its bit,
+// phase and failure: only the places that changed (a few, from one path to
+// the next) are looked up.
 bool SaBoundedFt::take_truth_point(const std::vector<Node*>& values, bool* go_on) {
   const std::size_t n = values.size();
   if (truth_bits_.size() < 2 * n) return false;
-  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
-  Node* cs = sa_make_true(nm);
-  int order = 0;
+  std::vector<Node*>& was = point_values_;
   std::vector<std::pair<unsigned, bool>>& bits = point_bits_;
-  bits.clear();
-  std::vector<bool>& on = on_;
-  on.assign(n, false);
-  for (std::size_t i = 0; i < n; ++i) {
+  std::vector<bool>& on = point_on_;
+  std::vector<std::size_t>& failed = point_failed_;
+  std::vector<std::size_t>& ones = point_ones_;
+  if (was.size() != n) {
+    // No value is kUnread: every place is looked up.
+    was.assign(n, kUnread);
+    bits.assign(n, {0u, false});
+    point_vars_.assign(n, 0u);
+    on.assign(n, false);
+    failed.clear();
+    ones.clear();
+  }
+  // Keeps the sorted list of the places where the flag holds as the flag
+  // of place i turns to `now`.
+  auto toggle = [](std::vector<std::size_t>& places, std::size_t i, bool now) {
+    const auto at = std::lower_bound(places.begin(), places.end(), i);
+    if (now) {
+      places.insert(at, i);
+    } else {
+      places.erase(at);
+    }
+  };
+  // Each place of `was` holds a value that passed the tests below, read
+  // with the bit and failure kept at the place (so a path that fails them
+  // half-way leaves the places read before it right).
+  for (std::size_t i = next_difference(values.data(), was.data(), 0, n); i < n;
+       i = next_difference(values.data(), was.data(), i + 1, n)) {
     Node* value = values[i];
     if (value == nullptr) return false;
     const int type = node_get_type(value);
     if (type != TRUEEXP && type != FALSEEXP) return false;
-    const TruthBit& t = truth_bits_[2 * i + (type == TRUEEXP ? 1 : 0)];
+    // A value not met yet: its literal is made (and kept) here.
+    if (truth_of(i, value).value != value) literal(i, vars_list_[i], value);
+    const TruthBit& t = truth_of(i, value);
     if (t.value != value) return false;
-    bits.push_back(t.bit);
     const bool nominal_true = !nominal_true_.empty() && nominal_true_[i];
-    const bool off = type == (nominal_true ? TRUEEXP : FALSEEXP);
-    if (!off || !options_.minimise) cs = sa_make_and(nm, cs, t.equal);
-    if (!off) {
-      ++order;
-      on[i] = true;
+    const bool fails = type != (nominal_true ? TRUEEXP : FALSEEXP);
+    was[i] = value;
+    if (t.bit.second != bits[i].second) toggle(ones, i, t.bit.second);
+    bits[i] = t.bit;
+    point_vars_[i] = t.bit.first;
+    if (fails != on[i]) {
+      on[i] = fails;
+      toggle(failed, i, fails);
     }
   }
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(env_, ENV_NODE_MGR);
+  Node* cs = sa_make_true(nm);
+  const int order = static_cast<int>(failed.size());
+  if (options_.minimise) {
+    for (const std::size_t i : failed) cs = sa_make_and(nm, cs, truth_of(i, values[i]).equal);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) cs = sa_make_and(nm, cs, truth_of(i, values[i]).equal);
+  }
   if (options_.failures < 0 || order <= options_.failures) {
-    runs_.assign(1, &bits);
-    points_.add(runs_);
+    points_.add_ones(point_vars_, ones);
     if (!point_sets_) point_sets_ = std::make_unique<SetFamily>(n);
-    point_sets_->add(on);
+    point_sets_->add_members(failed);
   }
   *go_on = keep_cut_set(cs, order);
   return true;

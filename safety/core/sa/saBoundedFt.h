@@ -12,6 +12,7 @@
 // first such step of the path is the next cut set.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <list>
 #include <memory>
@@ -163,6 +164,8 @@ class SaBoundedFt {
     std::pair<unsigned, bool> bit;
   };
   std::vector<TruthBit> truth_bits_;
+  // The slot of variable i holding a truth value.
+  const TruthBit& truth_of(std::size_t i, Node* value) const;
   const Literal& literal(std::size_t i, Node* v, Node* value);
   // The failure variables in their order, and whether each has TRUE as its
   // nominal value (empty when none has).
@@ -215,7 +218,16 @@ class SaBoundedFt {
   std::vector<const Literal*> equalities_;
   std::vector<const std::vector<std::pair<unsigned, bool>>*> runs_;
   std::vector<bool> on_;
+  // The last point take_truth_point read: per failure variable its value
+  // (kUnread before), bit and whether it failed; the failed ones in order.
+  std::vector<Node*> point_values_;
   std::vector<std::pair<unsigned, bool>> point_bits_;
+  std::vector<bool> point_on_;
+  std::vector<std::size_t> point_failed_;
+  // Its bits' variables, and the places of its positive bits in order.
+  std::vector<unsigned> point_vars_;
+  std::vector<std::size_t> point_ones_;
+  static inline Node* const kUnread = reinterpret_cast<Node*>(std::uintptr_t{1});
   bool keep_cut_set(Node* cs, int order);
   // take_failure_values on a path of truth values whose bits are all in
   // truth_bits_ (false, nothing kept, on any other); *go_on its answer.

@@ -155,46 +155,49 @@ void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
   std::vector<std::size_t> candidates;
   bool plain = true;
   for (std::size_t i = 0; i < names.size(); ++i) plain = plain && usable[i] && !leaves[i].common_cause;
-  sa_foreach_minterm_ones(*DDMgr_get_dd_manager(dd), cutsets, bits, [&](const std::vector<int>& minterm,
-                                                                          std::span<const std::size_t> ones) {
-    FtList* events = ft_list_create();
-    reader.away_from_nominal(minterm, ones, &values, &candidates);
-    events->items.reserve(candidates.size());
-    for (std::size_t i : candidates) {
-      if (values[i] == nullptr) plain = false;
-      if (!usable[i] || values[i] == nullptr || reader.is_nominal(i, values[i])) continue;
-      const VarLeaf& leaf = leaves[i];
-      if (values[i] == reader.true_value() && !leaf.common_cause) {
-        FaultTree*& event = true_events[i];
-        if (event == nullptr)
-          event = ft_new_basic(env, leaf.name.c_str(), leaf.description.c_str(), names[i].c_str(), "TRUE");
-        ft_list_append(event, events);
-        continue;
-      }
-      plain = false;
-      auto pt = printed.find(values[i]);
-      if (pt == printed.end()) pt = printed.emplace(values[i], sa_sprint(env, values[i])).first;
-      const std::string& xt = pt->second;
-      if (sa_is_nominal_text(reader.nominal_true(i), xt.c_str())) continue;
-      if (leaf.common_cause) {
-        char wrapper[1024];
-        PELLUM_CHECK_SNPRINTF(
-            std::snprintf(wrapper, sizeof wrapper, "%s_%d", leaf.name.c_str(), task->next_counter()),
-            sizeof wrapper, kSource);
-        FtList* inner = ft_list_create();
-        ft_list_append(ft_new_basic(env, leaf.name.c_str(), leaf.modes.c_str(), names[i].c_str(), xt.c_str()),
-                       inner);
-        const std::string d = "Fail due to CC: " + leaf.cause;
-        ft_list_append(ft_new_null(env, wrapper, d.c_str(), inner), events);
-      } else {
-        FaultTree*& event = basic_events[{i, values[i]}];
-        if (event == nullptr)
-          event = ft_new_basic(env, leaf.name.c_str(), leaf.description.c_str(), names[i].c_str(), xt.c_str());
-        ft_list_append(event, events);
-      }
-    }
-    add_configuration(env, events, top, &counter, &always);
-  });
+  sa_foreach_minterm_away(
+      *DDMgr_get_dd_manager(dd), cutsets, bits, reader.home_bits(),
+      [&](const std::vector<int>& minterm, std::span<const std::size_t> away) {
+        FtList* events = ft_list_create();
+        reader.away_from_nominal(minterm, away, &values, &candidates);
+        events->items.reserve(candidates.size());
+        for (std::size_t i : candidates) {
+          if (values[i] == nullptr) plain = false;
+          if (!usable[i] || values[i] == nullptr || reader.is_nominal(i, values[i])) continue;
+          const VarLeaf& leaf = leaves[i];
+          if (values[i] == reader.true_value() && !leaf.common_cause) {
+            FaultTree*& event = true_events[i];
+            if (event == nullptr)
+              event = ft_new_basic(env, leaf.name.c_str(), leaf.description.c_str(), names[i].c_str(), "TRUE");
+            ft_list_append(event, events);
+            continue;
+          }
+          // The failed value of a nominal-TRUE variable (FALSE) is a failure
+          // bit away from nominal as TRUE is for the others.
+          if (leaf.common_cause || !reader.nominal_true(i)) plain = false;
+          auto pt = printed.find(values[i]);
+          if (pt == printed.end()) pt = printed.emplace(values[i], sa_sprint(env, values[i])).first;
+          const std::string& xt = pt->second;
+          if (sa_is_nominal_text(reader.nominal_true(i), xt.c_str())) continue;
+          if (leaf.common_cause) {
+            char wrapper[1024];
+            PELLUM_CHECK_SNPRINTF(
+                std::snprintf(wrapper, sizeof wrapper, "%s_%d", leaf.name.c_str(), task->next_counter()),
+                sizeof wrapper, kSource);
+            FtList* inner = ft_list_create();
+            ft_list_append(ft_new_basic(env, leaf.name.c_str(), leaf.modes.c_str(), names[i].c_str(), xt.c_str()),
+                           inner);
+            const std::string d = "Fail due to CC: " + leaf.cause;
+            ft_list_append(ft_new_null(env, wrapper, d.c_str(), inner), events);
+          } else {
+            FaultTree*& event = basic_events[{i, values[i]}];
+            if (event == nullptr)
+              event = ft_new_basic(env, leaf.name.c_str(), leaf.description.c_str(), names[i].c_str(), xt.c_str());
+            ft_list_append(event, events);
+          }
+        }
+        add_configuration(env, events, top, &counter, &always);
+      });
   *out = make_top(env, top, always, prop_expr);
   if (plain_events != nullptr) *plain_events = plain && !always && ft_get_type(*out) == FT_OR;
 }

@@ -22,8 +22,9 @@ void PrimesSet2FaultTree(SaTask* task, BddEnc* enc, const SaImplicantSet& set, N
                          FaultTree** out, Node* prop_expr);
 // The cut sets are the minterms of the BDD over the failure bits. With
 // plain_events, *plain_events tells whether the tree is an OR gate whose
-// gates hold, for every cut set, one event "variable = TRUE" per failure
-// variable on in it and nothing else (every variable a usable boolean one,
+// gates hold, for every cut set, one event per failure variable away from
+// its nominal value in it ("variable = TRUE", or "variable = FALSE" for a
+// nominal-TRUE one) and nothing else (every variable a usable boolean one,
 // no common cause).
 void ArrayOfStates2FaultTree(SaTask* task, BddEnc* enc, bdd_ptr cutsets,
                              const std::vector<unsigned>& bits, NodeSeq* vars, FaultTree** out,

@@ -88,10 +88,5 @@ SaNominalFlip SaNominalFlip::of_support(BddEnc* enc, bdd_ptr f) {
 }
 
 BddHandle SaNominalFlip::operator()(bdd_ptr f) const {
-  BddHandle g = BddHandle::share(dd_, f);
-  for (unsigned bit : bits_) {
-    const BddHandle x(dd_, bdd_new_var_with_index(dd_, static_cast<int>(bit)));
-    g.reset(bdd_compose(dd_, g.get(), (!x).get(), static_cast<int>(bit)));
-  }
-  return g;
+  return BddHandle(dd_, bdd_negate_variables(dd_, f, bits_.data(), bits_.size()));
 }

@@ -62,11 +62,29 @@ void flush(PellumEnv* env) {
   std::fflush(StreamMgr_get_error_stream(streams_of(env)));
 }
 
-// Negation normal form of a region over parameters and constants.
-Node* region_nnf(PellumEnv* env, Node* r) {
+// The negation of a region over parameters and constants, in negation
+// normal form, every parameter replaced by the negation of its mapped
+// expression: in one walk, each node of the region's DAG taken once per
+// polarity (pos: the node as it stands in the region, before the negation).
+Node* negate_and_substitute(PellumEnv* env, Node* r, const SaParamMap& map) {
   NodeMgr* nm = nodes_of(env);
+  ExprMgr* em = exprs_of(env);
   std::unordered_map<std::uintptr_t, Node*> memo;
   auto key = [](Node* n, bool pos) { return reinterpret_cast<std::uintptr_t>(n) | (pos ? 0u : 1u); };
+  // A leaf as it stands at polarity pos, negated and substituted.
+  auto leaf = [&](Node* n, bool pos) -> Node* {
+    Node* negated = nullptr;
+    if (auto mapped = map.find(n); mapped != map.end()) {
+      negated = ExprMgr_not(em, mapped->second);
+    } else if (node_get_type(n) == FALSEEXP) {
+      negated = ExprMgr_true(em);
+    } else if (node_get_type(n) == TRUEEXP) {
+      negated = ExprMgr_false(em);
+    } else {
+      invalid_code(env, 996, "translate_param_to_hvar_region");
+    }
+    return pos ? negated : ExprMgr_not(em, negated);
+  };
   std::vector<std::pair<Node*, bool>> stack{{r, true}};
   while (!stack.empty()) {
     auto [n, pos] = stack.back();
@@ -91,58 +109,17 @@ Node* region_nnf(PellumEnv* env, Node* r) {
       if (t == NOT) {
         memo[key(n, pos)] = memo[key(car(n), child_pos)];
       } else {
+        // The conjunction of the normal form becomes a disjunction in its
+        // negation, and the other way round.
         const bool conj = (t == AND) == pos;
-        memo[key(n, pos)] = NodeMgr_find_node(nm, conj ? AND : OR, memo[key(car(n), pos)], memo[key(cdr(n), pos)]);
+        memo[key(n, pos)] = NodeMgr_find_node(nm, conj ? OR : AND, memo[key(car(n), pos)], memo[key(cdr(n), pos)]);
       }
       continue;
     }
     stack.pop_back();
-    memo[key(n, pos)] = pos ? n : NodeMgr_find_node(nm, NOT, n, nullptr);
+    memo[key(n, pos)] = leaf(n, pos);
   }
   return memo[key(r, true)];
-}
-
-// The negation of a region in negation normal form, every parameter
-// replaced by the negation of its mapped expression.
-Node* negate_and_substitute(PellumEnv* env, Node* n0, const SaParamMap& map) {
-  NodeMgr* nm = nodes_of(env);
-  ExprMgr* em = exprs_of(env);
-  std::unordered_map<Node*, Node*> memo;
-  std::vector<Node*> stack{n0};
-  while (!stack.empty()) {
-    Node* w = stack.back();
-    if (memo.count(w) != 0) {
-      stack.pop_back();
-      continue;
-    }
-    auto mapped = map.find(w);
-    if (mapped != map.end()) {
-      memo[w] = ExprMgr_not(em, mapped->second);
-      stack.pop_back();
-      continue;
-    }
-    bool pushed = false;
-    const int t = node_get_type(w);
-    if (t == AND || t == OR || t == NOT) {
-      for (Node* kid : {cdr(w), car(w)}) {
-        if (kid != nullptr && memo.count(kid) == 0) {
-          stack.push_back(kid);
-          pushed = true;
-        }
-      }
-    }
-    if (pushed) continue;
-    stack.pop_back();
-    switch (node_get_type(w)) {
-      case FALSEEXP: memo[w] = ExprMgr_true(em); break;
-      case TRUEEXP: memo[w] = ExprMgr_false(em); break;
-      case OR: memo[w] = NodeMgr_find_node(nm, AND, memo[car(w)], memo[cdr(w)]); break;
-      case AND: memo[w] = NodeMgr_find_node(nm, OR, memo[car(w)], memo[cdr(w)]); break;
-      case NOT: memo[w] = ExprMgr_not(em, memo[car(w)]); break;
-      default: invalid_code(env, 996, "translate_param_to_hvar_region");
-    }
-  }
-  return memo[n0];
 }
 
 void remove_param_layer(PellumEnv* env, bool smt) {
@@ -274,7 +251,7 @@ Node* translate_param_to_hvar_region(PellumEnv* env, Prop* prop, NodeSeq* vars, 
                                               PARAM_AS_GIVEN | PARAM_MONOTONIC | PARAM_BOUNDED_FLAG,
                                               bound > 0 ? bound : 0, final_flag ? 1 : 0);
     t1 = EnvTimers_cpu_time_ms();
-    if (region != nullptr) result = negate_and_substitute(env, region_nnf(env, region), map);
+    if (region != nullptr) result = negate_and_substitute(env, region, map);
   }
   const long t2 = EnvTimers_cpu_time_ms();
   StreamMgr_print_output(streams, "DONE (total: %.2f, param: %.2f, bdd: %.2f)\n", (t2 - t0) / 1000.0,
@@ -373,14 +350,9 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
     if (it == positions.end()) it = positions.emplace(l, literal_position(env, l)).first;
     return it->second;
   };
-  auto by_position = [&](const SaParamCutSet& a, const SaParamCutSet& b) {
-    if (a.size() != b.size()) return a.size() < b.size();
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      const int d = position(a[i]) - position(b[i]);
-      if (d != 0) return d < 0;
-    }
-    return false;
-  };
+  // The sets' literal positions, in the order of their literals, beside
+  // them: the sort of the sets compares these.
+  std::vector<std::vector<int>> keys;
   std::vector<Node*> stack{g};
   while (!stack.empty()) {
     Node* n = stack.back();
@@ -409,9 +381,23 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
     std::sort(cs.begin(), cs.end());
     cs.erase(std::unique(cs.begin(), cs.end()), cs.end());
     std::stable_sort(cs.begin(), cs.end(), [&](Node* a, Node* b) { return position(a) < position(b); });
+    std::vector<int>& key = keys.emplace_back();
+    for (Node* l : cs) key.push_back(position(l));
     list.push_back(std::move(cs));
   }
-  std::stable_sort(list.begin(), list.end(), by_position);
+  {
+    // By size, then by positions (stable: equal sets keep their order).
+    std::vector<std::size_t> order(list.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      if (keys[a].size() != keys[b].size()) return keys[a].size() < keys[b].size();
+      return keys[a] < keys[b];
+    });
+    SaParamCutSets sorted;
+    sorted.reserve(list.size());
+    for (std::size_t i : order) sorted.push_back(std::move(list[i]));
+    list = std::move(sorted);
+  }
   // A cut set holding every literal of a shorter one adds nothing to the
   // union (a region's clauses need not be minimal): only minimal ones stay.
   // Each set kept is listed under its least literal (by address): only the

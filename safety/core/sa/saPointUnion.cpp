@@ -57,6 +57,28 @@ void SaPointUnion::add(const std::vector<const Literals*>& runs) {
   add(runs);
 }
 
+void SaPointUnion::add_ones(const std::vector<unsigned>& vars, const std::vector<std::size_t>& ones) {
+  if (lists_.empty() && count_ > 0 && vars == layout_) {
+    const std::size_t base = phases_.size();
+    phases_.resize(base + words_, 0);
+    for (const std::size_t j : ones) {
+      assert(j < layout_.size() && "SaPointUnion::add_ones: a place of the list");
+      phases_[base + j / 64] |= std::uint64_t{1} << (63 - j % 64);
+    }
+    ++count_;
+    return;
+  }
+  Literals point;
+  point.reserve(vars.size());
+  std::size_t next = 0;
+  for (std::size_t j = 0; j < vars.size(); ++j) {
+    const bool one = next < ones.size() && ones[next] == j;
+    if (one) ++next;
+    point.emplace_back(vars[j], one);
+  }
+  add({&point});
+}
+
 SaPointUnion::Literals SaPointUnion::literals_of(std::size_t point) const {
   Literals p;
   p.reserve(layout_.size());

@@ -30,6 +30,10 @@ class SaPointUnion {
   bool empty() const { return count_ == 0 && lists_.empty(); }
   // Adds the point whose literals are those of the runs, joined in order.
   void add(const std::vector<const Literals*>& runs);
+  // The same for the point over the diagram variables listed (each once),
+  // TRUE at the places listed (in increasing order) and FALSE elsewhere:
+  // while the variables are the shared list, only those places are read.
+  void add_ones(const std::vector<unsigned>& vars, const std::vector<std::size_t>& ones);
   // The union with every point added since the last fold (which the set then
   // forgets).
   BddHandle fold(DDMgr* dd, const BddHandle& into);

@@ -505,16 +505,21 @@ SaMintermReader::SaMintermReader(BddEnc* enc, NodeSeq* vars, const std::vector<u
   if (sa_any_nominal_true(env, vars)) {
     for (Node* v : vars_) nominal_true_.push_back(sa_nominal_true(env, v));
   }
-  // The set bits are the variables away from nominal only when all are
-  // nominal FALSE.
-  var_of_bit_.assign(nominal_true_.empty() ? bits.size() : 0, -1);
-  for (std::size_t i = 0; i < fast_pos_.size() && !var_of_bit_.empty(); ++i) {
+  // The bits away from nominal (set, or clear for a nominal-TRUE variable)
+  // are the variables away from nominal.
+  var_of_bit_.assign(bits.size(), -1);
+  for (std::size_t i = 0; i < fast_pos_.size(); ++i) {
     const int pos = fast_pos_[i];
     if (pos < 0 || var_of_bit_[static_cast<std::size_t>(pos)] >= 0) {
       var_of_bit_.clear();
       break;
     }
     var_of_bit_[static_cast<std::size_t>(pos)] = static_cast<int>(i);
+  }
+  if (!var_of_bit_.empty() && !nominal_true_.empty()) {
+    home_.assign(bits.size(), 0);
+    for (std::size_t k = 0; k < var_of_bit_.size(); ++k)
+      if (var_of_bit_[k] >= 0 && nominal_true(static_cast<std::size_t>(var_of_bit_[k]))) home_[k] = 1;
   }
 }
 
@@ -568,21 +573,30 @@ void SaMintermReader::away_from_nominal(const std::vector<int>& minterm, std::ve
   const int* var_of = var_of_bit_.data();
   Node** value = values->data();
   const std::size_t n = minterm.size();
-  auto take = [&](std::size_t k) {
-    if (bit[k] == 0 || var_of[k] < 0) return;
-    const auto i = static_cast<std::size_t>(var_of[k]);
-    value[i] = true_;
-    positions->push_back(i);
-  };
-  std::size_t k = 0;
-  for (; k + 4 <= n; k += 4)  // most bits are clear: four are tested at once
-    if ((bit[k] | bit[k + 1] | bit[k + 2] | bit[k + 3]) != 0)
-      for (std::size_t j = k; j < k + 4; ++j) take(j);
-  for (; k < n; ++k) take(k);
+  if (!home_.empty()) {
+    for (std::size_t k = 0; k < n; ++k) {
+      if (var_of[k] < 0) continue;
+      const auto i = static_cast<std::size_t>(var_of[k]);
+      value[i] = bit[k] != 0 ? true_ : false_;
+      if (bit[k] != home_[k]) positions->push_back(i);
+    }
+  } else {
+    auto take = [&](std::size_t k) {
+      if (bit[k] == 0 || var_of[k] < 0) return;
+      const auto i = static_cast<std::size_t>(var_of[k]);
+      value[i] = true_;
+      positions->push_back(i);
+    };
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4)  // most bits are clear: four are tested at once
+      if ((bit[k] | bit[k + 1] | bit[k + 2] | bit[k + 3]) != 0)
+        for (std::size_t j = k; j < k + 4; ++j) take(j);
+    for (; k < n; ++k) take(k);
+  }
   if (!std::is_sorted(positions->begin(), positions->end())) std::sort(positions->begin(), positions->end());
 }
 
-void SaMintermReader::away_from_nominal(const std::vector<int>& minterm, std::span<const std::size_t> ones,
+void SaMintermReader::away_from_nominal(const std::vector<int>& minterm, std::span<const std::size_t> away,
                                         std::vector<Node*>* values, std::vector<std::size_t>* positions) {
   if (var_of_bit_.empty()) {
     away_from_nominal(minterm, values, positions);
@@ -593,10 +607,10 @@ void SaMintermReader::away_from_nominal(const std::vector<int>& minterm, std::sp
   // reset from one cut set to the next.
   if (values->size() != vars_.size()) values->assign(vars_.size(), false_);
   Node** value = values->data();
-  for (std::size_t k : ones) {
+  for (std::size_t k : away) {
     const int i = var_of_bit_[k];
     if (i < 0) continue;
-    value[static_cast<std::size_t>(i)] = true_;
+    value[static_cast<std::size_t>(i)] = minterm[k] != 0 ? true_ : false_;
     positions->push_back(static_cast<std::size_t>(i));
   }
   if (!std::is_sorted(positions->begin(), positions->end())) std::sort(positions->begin(), positions->end());
@@ -806,8 +820,8 @@ int show_failure_states(PellumEnv* env, const SaFailureStatesRequest& request) {
     // under that hold, so the minterms are visited in a copy-free walk only
     // when no trace is asked for.
     if (trace == SaTraceKind::kNone) {
-      sa_foreach_minterm_ones(*DDMgr_get_dd_manager(dd), cutsets, bits,
-                              [&](const std::vector<int>& m, std::span<const std::size_t> ones) { one(&m, &ones); });
+      sa_foreach_minterm_away(*DDMgr_get_dd_manager(dd), cutsets, bits, reader->home_bits(),
+                              [&](const std::vector<int>& m, std::span<const std::size_t> away) { one(&m, &away); });
     } else {
       std::vector<std::vector<int>> all;
       sa_foreach_minterm_ones(*DDMgr_get_dd_manager(dd), cutsets, bits,

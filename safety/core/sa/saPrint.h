@@ -3,11 +3,13 @@
 // written to files.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "checker/core/cinit/EnvFwd.h"
@@ -52,6 +54,13 @@ using SaStatistics = std::vector<int>;  // kSaMaxOrder + 1 counters
 // only.
 template <class Visit>
 void sa_foreach_minterm_ones(dd::Manager& m, dd::Ref f, const std::vector<unsigned>& vars, Visit&& visit);
+// The same walk (the minterms in the same order) where home[k] is the
+// usual value of variable k (empty: 0 for every one): visit gets the
+// positions of the bits away from it, and a chain of bits forced to it
+// costs no step, whatever the value.
+template <class Visit>
+void sa_foreach_minterm_away(dd::Manager& m, dd::Ref f, const std::vector<unsigned>& vars,
+                             const std::vector<char>& home, Visit&& visit);
 
 // Reads variable values off a minterm of the failure bits.
 class SaMintermReader {
@@ -74,15 +83,21 @@ class SaMintermReader {
   bool is_nominal(std::size_t i, Node* value) const { return value == (nominal_true(i) ? true_ : false_); }
   // The positions (in list order) of the variables the minterm puts away
   // from their nominal values, with every variable's value in *values.
-  // With boolean variables of a bit each, all nominal FALSE, read off the
-  // minterm's set bits: a cut set names a few of hundreds of variables.
+  // With boolean variables of a bit each, read off the minterm's set bits
+  // and the bits of the nominal-TRUE variables: a cut set names a few of
+  // hundreds of variables.
   void away_from_nominal(const std::vector<int>& minterm, std::vector<Node*>* values,
                          std::vector<std::size_t>* positions);
-  // The same, given the positions of the minterm's set bits as well; then
-  // only the entries of *values at *positions are set (the others keep what
-  // they held, or FALSE when *values is new).
-  void away_from_nominal(const std::vector<int>& minterm, std::span<const std::size_t> ones, std::vector<Node*>* values,
+  // The same, given the positions of the minterm's bits away from
+  // home_bits() as well (sa_foreach_minterm_away); then only the entries of
+  // *values at *positions are set (the others keep what they held, or
+  // FALSE when *values is new).
+  void away_from_nominal(const std::vector<int>& minterm, std::span<const std::size_t> away, std::vector<Node*>* values,
                          std::vector<std::size_t>* positions);
+  // Per bit, its value while its variable is at its nominal value (1 for
+  // the bit of a nominal-TRUE variable); empty when every one is 0 or the
+  // variables are not all booleans of a bit each.
+  const std::vector<char>& home_bits() const { return home_; }
 
  private:
   BddEnc* enc_;
@@ -92,6 +107,7 @@ class SaMintermReader {
   std::vector<unsigned> bits_;
   std::vector<int> fast_pos_;  // per variable: its bit's position, or -1
   std::vector<int> var_of_bit_;  // per bit: its variable's position (-1 none); empty unless all boolean
+  std::vector<char> home_;       // per bit, see home_bits()
   std::vector<bool> nominal_true_;  // per variable; empty when every one is nominal FALSE
 };
 
@@ -160,7 +176,15 @@ void sa_write_trace_file(PellumEnv* env, int trace_index, const std::string& fil
 
 template <class Visit>
 void sa_foreach_minterm_ones(dd::Manager& m, dd::Ref f, const std::vector<unsigned>& vars, Visit&& visit) {
+  sa_foreach_minterm_away(m, f, vars, {}, visit);
+}
+
+template <class Visit>
+void sa_foreach_minterm_away(dd::Manager& m, dd::Ref f, const std::vector<unsigned>& vars,
+                             const std::vector<char>& home, Visit&& visit) {
+  assert((home.empty() || home.size() == vars.size()) && "sa_foreach_minterm_away: a home value per variable");
   std::vector<int> bits(vars.size(), 0);
+  for (std::size_t k = 0; k < home.size(); ++k) bits[k] = home[k] != 0 ? 1 : 0;
   // The set positions of the path walked: entry k is written when the k-th
   // set bit of the path is chosen, so a return to a shallower level needs no
   // undoing (the count of the caller is its own).
@@ -176,6 +200,7 @@ void sa_foreach_minterm_ones(dd::Manager& m, dd::Ref f, const std::vector<unsign
   struct Walker {
     dd::Ref zero;
     const unsigned* vars;
+    const char* home;  // null: every home value 0
     std::size_t n;
     int* bits;
     std::size_t* ones;
@@ -185,12 +210,17 @@ void sa_foreach_minterm_ones(dd::Manager& m, dd::Ref f, const std::vector<unsign
     static dd::Ref then_of(dd::Ref g) { return dd::complement_if(dd::Manager::then_of(g), dd::is_complement(g)); }
     static dd::Ref else_of(dd::Ref g) { return dd::complement_if(dd::Manager::else_of(g), dd::is_complement(g)); }
     bool tests(dd::Ref g, std::size_t i) const { return !dd::is_leaf(g) && dd::node_index(g) == vars[i]; }
-    // Every bit from position i on is 0 when a call starts, and again when
-    // it returns: a call clears the bits it set. The else branch of a level
-    // is taken first (the then branch first where f does not depend on the
-    // bit); a branch to the zero leaf is skipped and the last branch of a
-    // level is taken in the loop, so a chain of bits forced off costs no
-    // call (and, once its end is known, no step).
+    bool at_one(std::size_t i) const { return home != nullptr && home[i] != 0; }
+    // The branch away from the home value, and the one at it.
+    dd::Ref away(dd::Ref g, std::size_t i) const { return at_one(i) ? else_of(g) : then_of(g); }
+    dd::Ref at_home(dd::Ref g, std::size_t i) const { return at_one(i) ? then_of(g) : else_of(g); }
+    // Every bit from position i on is at its home value when a call
+    // starts, and again when it returns: a call puts back the bits it moved.
+    // The else branch of a level is taken first (the then branch first
+    // where f does not depend on the bit); a branch to the zero leaf is
+    // skipped and the last branch of a level is taken in the loop, so a
+    // chain of bits forced home costs no call (and, once its end is known,
+    // no step).
     void go(dd::Ref g, std::size_t i, std::size_t count) {
       const std::size_t first = count;
       while (g != zero) {
@@ -198,14 +228,15 @@ void sa_foreach_minterm_ones(dd::Manager& m, dd::Ref f, const std::vector<unsign
           visit(minterm, std::span<const std::size_t>(ones, count));
           break;
         }
+        const int off = at_one(i) ? 1 : 0;  // the home value
         if (tests(g, i)) {
-          const dd::Ref t = then_of(g);
-          if (t == zero) {
+          const dd::Ref a = away(g, i);
+          if (a == zero) {
             auto [it, fresh] = skips.try_emplace(g, Skip{g, i});
             if (fresh) {
               Skip& s = it->second;
-              while (s.end != zero && s.i < n && tests(s.end, s.i) && then_of(s.end) == zero) {
-                s.end = else_of(s.end);
+              while (s.end != zero && s.i < n && tests(s.end, s.i) && away(s.end, s.i) == zero) {
+                s.end = at_home(s.end, s.i);
                 ++s.i;
               }
             }
@@ -213,22 +244,43 @@ void sa_foreach_minterm_ones(dd::Manager& m, dd::Ref f, const std::vector<unsign
             i = it->second.i;
             continue;
           }
-          const dd::Ref e = else_of(g);
-          if (e != zero) go(e, i + 1, count);
-          bits[i] = 1;
-          ones[count++] = i;
-          g = t;
-        } else {
+          const dd::Ref h = at_home(g, i);
+          if (off == 0) {
+            // else (home) first, in a call; then (away) in the loop
+            if (h != zero) go(h, i + 1, count);
+            bits[i] = 1;
+            ones[count++] = i;
+            g = a;
+          } else if (h == zero) {
+            bits[i] = 0;
+            ones[count++] = i;
+            g = a;
+          } else {
+            // else (away) first, in a call; then (home) in the loop
+            bits[i] = 0;
+            ones[count] = i;
+            go(a, i + 1, count + 1);
+            bits[i] = 1;
+            g = h;
+          }
+        } else if (off == 0) {
           bits[i] = 1;
           ones[count] = i;
           go(g, i + 1, count + 1);
           bits[i] = 0;
+        } else {
+          // then (home) first, in a call; else (away) in the loop
+          go(g, i + 1, count);
+          bits[i] = 0;
+          ones[count++] = i;
         }
         ++i;
       }
-      for (std::size_t k = first; k < count; ++k) bits[ones[k]] = 0;
+      for (std::size_t k = first; k < count; ++k) bits[ones[k]] = at_one(ones[k]) ? 1 : 0;
     }
   };
   dd::Manager::NoReorder hold(m);
-  Walker{m.logic_zero(), vars.data(), vars.size(), bits.data(), ones.data(), bits, skips, visit}.go(f, 0, 0);
+  Walker{m.logic_zero(), vars.data(), home.empty() ? nullptr : home.data(), vars.size(), bits.data(), ones.data(), bits,
+         skips,          visit}
+      .go(f, 0, 0);
 }

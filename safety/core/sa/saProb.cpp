@@ -64,8 +64,10 @@ class VarProbabilities {
   // without one.
   double of(unsigned index) {
     const double p = failed(index);
-    return task_ != nullptr && task_->var_nominal_true(name(index).c_str()) ? 1.0 - p : p;
+    return nominal_true(index) ? 1.0 - p : p;
   }
+
+  bool nominal_true(unsigned index) { return task_ != nullptr && task_->var_nominal_true(name(index).c_str()); }
 
   // Probability that the variable is away from its nominal value: its
   // fault mode's; 0 (logged) without one. The weight of a bit's 1 in a
@@ -120,6 +122,10 @@ class BddProbability {
   BddProbability& operator=(const BddProbability&) = delete;
   // The probability of the variable at a DD index, as the walks take it.
   long double of_index(unsigned index) { return probs_.of(index); }
+  // The probability that it is away from its nominal value.
+  long double failed_of_index(unsigned index) { return probs_.failed(index); }
+  // Whether its nominal value is TRUE.
+  bool nominal_true_at(unsigned index) { return probs_.nominal_true(index); }
   double operator()(Ref f) {
     // The walks weigh the bits of the function flipped to "failed" by the
     // fault modes' probabilities.
@@ -310,9 +316,20 @@ class CubeUnion {
     const std::uint32_t hi = disjoin(nf.level == level ? nf.hi : f, ng.level == level ? ng.hi : g);
     const std::uint32_t lo = disjoin(nf.level == level ? nf.lo : f, ng.level == level ? ng.lo : g);
     const std::uint32_t r = nodes_.make(level, hi, lo);
-    OrEntry& slot = or_cache_[mix(f, g, 7) & (or_cache_.size() - 1)];  // the cache does not move
-    slot = {f, g, r};
+    // The cache grows with the nodes made: a cache of a fixed size lost
+    // the results of a union of thousands of cubes faster than they were
+    // asked for again, and made the same nodes again and again (minutes
+    // for a tree of 5,000 cut sets of 1,000 events).
+    if (nodes_.size() > or_cache_.size()) grow_cache();
+    or_cache_[mix(f, g, 7) & (or_cache_.size() - 1)] = {f, g, r};
     return r;
+  }
+
+  void grow_cache() {
+    std::vector<OrEntry> old(2 * or_cache_.size(), {kNone, kNone, kNone});
+    old.swap(or_cache_);
+    for (const OrEntry& e : old)
+      if (e.f != kNone) or_cache_[mix(e.f, e.g, 7) & (or_cache_.size() - 1)] = e;
   }
 
   const std::vector<std::span<const int>>& cubes_;
@@ -354,12 +371,11 @@ bdd_ptr take_cut_set_union(const FaultTree* gate, DDMgr* dd, std::size_t childre
   return u.release();
 }
 
-// The index of the variable of a positive literal (its BDD is the variable
-// itself), or -1.
-int positive_literal(dd::Manager& m, Ref f) {
-  if (dd::is_leaf(f) || dd::is_complement(f) || dd::Manager::then_of(f) != m.one() ||
-      dd::Manager::else_of(f) != m.logic_zero())
-    return -1;
+// The index of the variable of a literal (its BDD is the variable itself,
+// or its negation when *negated is set), or -1.
+int literal_of(dd::Manager& m, Ref f, bool* negated) {
+  if (dd::is_leaf(f) || dd::Manager::then_of(f) != m.one() || dd::Manager::else_of(f) != m.logic_zero()) return -1;
+  *negated = dd::is_complement(f);
   return static_cast<int>(dd::node_index(f));
 }
 
@@ -376,10 +392,13 @@ bool take_cut_set_probability(const FaultTree* gate, std::size_t children, doubl
 BddHandle compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node);
 
 // An OR gate over AND and NULL gates of events that are failure variables
-// being TRUE (the tree of the cut sets of boolean failure variables): each
-// gate's probability is that of its cube, and the OR's BDD the union of the
-// cubes, without making a BDD per gate. Null (and nothing set on the gates)
-// when the gate is not of that shape; its events are then evaluated already.
+// away from their nominal values (the tree of the cut sets of boolean
+// failure variables: TRUE, or FALSE for a variable whose nominal value is
+// TRUE): each gate's probability is that of its cube, and the OR's BDD the
+// union of the cubes, without making a BDD per gate. The union is made over
+// failure bits (1 means failed) and the bits of nominal-TRUE variables are
+// negated back. Null (and nothing set on the gates) when the gate is not of
+// that shape; its events are then evaluated already.
 bdd_ptr or_of_event_conjunctions(ProbCtx* ctx, FaultTree* node) {
   FtList* kids = ft_get_children(node);
   if (kids == nullptr || kids->items.size() < 3) return nullptr;
@@ -405,6 +424,7 @@ bdd_ptr or_of_event_conjunctions(ProbCtx* ctx, FaultTree* node) {
     long double p;
   };
   std::vector<Literal> literals;
+  std::vector<unsigned> flipped;  // the indices of the negated literals' variables
   std::vector<std::int32_t> slots(64, -1);
   auto slot_of = [](const FaultTree* e) {
     std::size_t h = reinterpret_cast<std::uintptr_t>(e) >> 4;
@@ -423,10 +443,14 @@ bdd_ptr or_of_event_conjunctions(ProbCtx* ctx, FaultTree* node) {
     for (FaultTree* e : ft_get_children(gates[g])->items) {
       std::int32_t& s = find(e);
       if (s >= 0) continue;
-      const int index = positive_literal(m, compute_ft_probability_aux(ctx, e).get());
+      bool negated = false;
+      const int index = literal_of(m, compute_ft_probability_aux(ctx, e).get(), &negated);
       if (index < 0) return nullptr;
+      const auto at = static_cast<unsigned>(index);
+      if (negated != ctx->prob.nominal_true_at(at)) return nullptr;
+      if (negated) flipped.push_back(at);
       s = static_cast<std::int32_t>(literals.size());
-      literals.push_back({e, m.perm(static_cast<unsigned>(index)), ctx->prob.of_index(static_cast<unsigned>(index))});
+      literals.push_back({e, m.perm(at), ctx->prob.failed_of_index(at)});
       if (4 * literals.size() > slots.size()) {  // grow to a quarter full
         slots.assign(2 * slots.size(), -1);
         for (std::size_t i = 0; i < literals.size(); ++i) find(literals[i].event) = static_cast<std::int32_t>(i);
@@ -471,7 +495,11 @@ bdd_ptr or_of_event_conjunctions(ProbCtx* ctx, FaultTree* node) {
   std::sort(cubes.begin(), cubes.end(), [](std::span<const int> a, std::span<const int> b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
   });
-  return CubeUnion(cubes).all(m);
+  Ref u = CubeUnion(cubes).all(m);
+  if (flipped.empty()) return u;
+  Ref back = m.bdd_negate_variables(u, flipped);
+  m.deref(u);
+  return back;
 }
 
 BddHandle compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node) {

@@ -156,6 +156,7 @@ class BoundSearch {
       std::vector<qsol_term>& some_off = some_off_;
       off.clear();
       some_off.clear();
+      on_.clear();
       values->clear();
       // The failures off are asked for by a verifying round only; a term
       // of theirs made already is not asked for otherwise (one still to be
@@ -165,6 +166,7 @@ class BoundSearch {
         values->push_back(value ? ExprMgr_true(em_) : ExprMgr_false(em_));
         if (value != nominal_true_[i]) {
           some_off.push_back(off_at_b(i));
+          on_.push_back(i);
         } else if (verify || !off_made(i)) {
           off.push_back(off_at_b(i));
         }
@@ -200,6 +202,9 @@ class BoundSearch {
     found_clause_.reset();
     return true;
   }
+
+  // After take(): the failures on in the model read last, by index.
+  const std::vector<std::size_t>& on() const { return on_; }
 
   // The counterexample (not registered) of the model read last, packed by
   // the run's packer.
@@ -264,6 +269,7 @@ class BoundSearch {
   std::vector<qsol_term> offs_;   // their negations (null: not made yet)
   std::vector<qsol_term> off_;    // scratch of take: the failures off, then on
   std::vector<qsol_term> some_off_;
+  std::vector<std::size_t> on_;   // the indices of the failures on
   std::vector<int> truths_;       // their truths read off the last model (-1: none)
   int b_;
   qsol_term selector_;
@@ -310,7 +316,6 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
   const std::size_t n = static_cast<std::size_t>(NodeSeq_get_length(run.failure_vars()));
   SetFamily found(n);
   bool verify = false;
-  std::vector<bool> on(n);
   std::vector<bool> nominal_true;
   for (NodeSeqIter it = NodeSeq_get_first_iter(run.failure_vars()); !NodeSeqIter_is_end(it);
        it = NodeSeqIter_get_next(it))
@@ -337,10 +342,7 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
       }
       if (search.find()) {
         Trace* trace = search.take(minimise, verify, &values);
-        if (minimise && !verify) {
-          for (std::size_t i = 0; i < n; ++i) on[i] = (node_get_type(values[i]) == TRUEEXP) != nominal_true[i];
-          verify = found.add(on, first_of_bound);
-        }
+        if (minimise && !verify) verify = found.add_members(search.on(), first_of_bound);
         counterexample(run, trace, b);
         run.pack_trace(trace);
         more = run.take_failure_values(values);

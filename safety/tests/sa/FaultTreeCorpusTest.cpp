@@ -15,7 +15,9 @@
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <random>
 #include <regex>
@@ -365,6 +367,41 @@ TEST(FaultTreeCorpus, TreesDeclaredOutOfOrderAgreeWithSetAlgebra) {
       ASSERT_EQ(0, r.status) << t.name << "\n" << s.err();
       EXPECT_EQ(expected, r.cut_sets) << t.name << (frozen ? " frozen" : " permanent");
       EXPECT_LT(steps, 500 * static_cast<uint64_t>(c.events)) << t.name << (frozen ? " frozen" : " permanent");
+    }
+  }
+}
+
+// Trees with ok flags (a third of the events fail by turning FALSE, the
+// gates reading their negation): the cut sets of the plain tree, by set
+// algebra, on the BDD engine with frozen and permanent failures, its
+// probability, and its work (the analysis and the probability of its tree)
+// within twice the plain tree's. The probability of a tree whose events
+// are FALSE values was made by combining a diagram per gate: 15 to 35
+// times the plain tree's steps here, 10 s and 1.2 GB on a tree of 1,000
+// events that the plain tree answers in 0.05 s.
+TEST(FaultTreeCorpus, OkFlagsHaveThePlainTreesCutSetsAtThePlainTreesCost) {
+  const struct {
+    int events;
+    unsigned seed;
+  } cases[] = {{200, 2}, {400, 4}, {400, 6}};
+  for (const auto& c : cases) {
+    const Tree plain = ftcorpus::random_tree(c.seed, c.events, 5000);
+    const CutSets expected = set_algebra_cut_sets(plain);
+    for (bool frozen : {true, false}) {
+      uint64_t steps[2] = {0, 0};
+      double probability[2] = {0, 0};
+      for (const Tree& t : {plain, ftcorpus::with_ok_flags(plain, c.seed)}) {
+        SaEnv s;
+        ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t))) << s.err();
+        const uint64_t before = dd_steps(s);
+        const SaResult r = s.fault_tree("top");
+        steps[t.ok_flags.empty() ? 0 : 1] = dd_steps(s) - before;
+        probability[t.ok_flags.empty() ? 0 : 1] = r.probability;
+        ASSERT_EQ(0, r.status) << t.name << "\n" << s.err();
+        EXPECT_EQ(expected, r.cut_sets) << t.name << (frozen ? " frozen" : " permanent");
+      }
+      EXPECT_NEAR(probability[0], probability[1], 1e-12 * probability[0]) << plain.name;
+      EXPECT_LT(steps[1], 2 * steps[0]) << plain.name << (frozen ? " frozen" : " permanent");
     }
   }
 }
@@ -1170,8 +1207,9 @@ void run_parametric_smt_road(const Tree& t, bool frozen, bool history, SmtRoadRu
 }
 
 // The SMT road's enumeration decides the parameters first, FALSE first, in
-// an order it sorts again and again by the sets found so far (the seldom
-// failing first): whatever the order, each violation it finds is a minimal
+// an order it sorts again and again by the sets found so far (those of the
+// latest sets last), its search going on from its assignment through each
+// new order: whatever the order, each violation it finds is a minimal
 // one that holds no set blocked before, so it finds every minimal cut set
 // once and nothing else. Drawn trees of 40 to 240 events and up to
 // hundreds of cut sets (many sortings), frozen, permanent and named as
@@ -1196,14 +1234,16 @@ TEST(FaultTreeCorpus, ParametricSmtRoadFindsEachMinimalCutSetOnceInAnyDecisionOr
 
 // The same enumeration on a drawn tree of 1,000 failures and 6,476 cut
 // sets: each search after a set is blocked goes on from the last one's
-// assignment, and the parameters seldom in a set are decided first, so
-// that the decisions taken again after each block are few. With the
-// search started afresh for every set it took some 900 decisions per cut
-// set, going on from the last assignment 450, with the order sorted as
-// well 230, with the block's conflict going back one level only 205.
-// Counted in the SMT searches' decisions, which do not depend on the
-// machine.
-TEST(FaultTreeCorpus, ParametricSmtRoadDecidesTheSeldomFailingParametersFirst) {
+// assignment, and the parameters of the latest sets found are decided
+// last, so that the decisions taken again after each block are few. With
+// the search started afresh for every set it took some 900 decisions per
+// cut set, going on from the last assignment 450, with the order sorted
+// (the seldom failing first) as well 230, with the block's conflict going
+// back one level only 205, with the search going on through each new order
+// 190, with the order by the latest set holding each parameter, sorted
+// again at every two-hundredth more sets, 114. Counted in the SMT
+// searches' decisions, which do not depend on the machine.
+TEST(FaultTreeCorpus, ParametricSmtRoadDecidesTheParametersOfTheLatestSetsLast) {
   const Tree t = ftcorpus::random_tree(10, 1000, 2000);
   const CutSets expected = set_algebra_cut_sets(t);
   SmtRoadRun run;
@@ -1211,7 +1251,7 @@ TEST(FaultTreeCorpus, ParametricSmtRoadDecidesTheSeldomFailingParametersFirst) {
   if (::testing::Test::HasFatalFailure()) return;
   EXPECT_EQ(expected, run.cut_sets);
   ASSERT_EQ(6476u, expected.size());
-  EXPECT_LT(run.decisions, 300LL * static_cast<long long>(expected.size())) << run.decisions << " decisions";
+  EXPECT_LT(run.decisions, 150LL * static_cast<long long>(expected.size())) << run.decisions << " decisions";
 }
 
 // The parametric engine on the circuit road, whose bounded check decides
@@ -1285,6 +1325,29 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfTreesOfManyCutSetsAgreeWithSetAlgebra) 
   }
 }
 
+// The SMT bounded engine's cut sets of a model and task at a bound, all
+// loops, against the expected ones.
+void expect_smt_bounded_cut_sets(const std::string& model, const std::string& task, int bound, const CutSets& expected,
+                                 const std::string& why) {
+  SaEnv s;
+  ASSERT_TRUE(s.load_text(model, task)) << s.err();
+  ASSERT_EQ(0, s.run("go_qsol")) << s.err();
+  ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_SMT, true, true, false, false)) << s.err();
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  ASSERT_NE(nullptr, prop);
+  Prop_set_environment_fsms(s.env(), prop);
+  FaultTree* tree = nullptr;
+  int status = 1;
+  s.guarded([&] {
+    status = find_mcs_qsol_bmc_invar(s.env(), prop, true, bound, 0, 0, true, true, false, false, -1, nullptr, "", &tree,
+                                     nullptr);
+  });
+  Prop_destroy(prop);
+  ASSERT_EQ(0, status) << why << "\n" << s.err();
+  ASSERT_NE(nullptr, tree) << why;
+  EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << why;
+}
+
 // The SMT bounded engine on the same kind of trees (frozen at bound 0,
 // permanent and history-named failures at bound 1): the failures decided
 // off first give each minimal cut set in one search, blocked by its own
@@ -1298,24 +1361,8 @@ TEST(FaultTreeCorpus, SmtBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
                {100, 5, false, true}, {120, 6, false, false}, {120, 8, true, false}};
   for (const auto& c : cases) {
     const Tree t = ftcorpus::random_tree(c.seed, c.events, 300);
-    const CutSets expected = set_algebra_cut_sets(t);
-    SaEnv s;
-    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history))) << s.err();
-    ASSERT_EQ(0, s.run("go_qsol")) << s.err();
-    ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_SMT, true, true, false, false)) << s.err();
-    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
-    ASSERT_NE(nullptr, prop);
-    Prop_set_environment_fsms(s.env(), prop);
-    FaultTree* tree = nullptr;
-    int status = 1;
-    s.guarded([&] {
-      status = find_mcs_qsol_bmc_invar(s.env(), prop, true, c.frozen ? 0 : 1, 0, 0, true, true, false, false, -1,
-                                       nullptr, "", &tree, nullptr);
-    });
-    Prop_destroy(prop);
-    ASSERT_EQ(0, status) << t.name << "\n" << s.err();
-    ASSERT_NE(nullptr, tree) << t.name;
-    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name;
+    expect_smt_bounded_cut_sets(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history), c.frozen ? 0 : 1,
+                                set_algebra_cut_sets(t), t.name);
   }
 }
 
@@ -1450,6 +1497,48 @@ void expect_witnesses_fail_exactly_their_cut_sets(const Tree& t, bool frozen, bo
     ++*paths;
   }
   EXPECT_EQ(expected, witnessed) << label;
+}
+
+// The same trees with ok flags on the other engines, smaller: every engine
+// reads a flag's failure as its FALSE value.
+TEST(FaultTreeCorpus, OkFlagsHaveThePlainTreesCutSetsOnEveryEngine) {
+  const struct {
+    int events;
+    unsigned seed;
+    bool frozen;
+  } cases[] = {{40, 3, true}, {60, 4, false}, {80, 5, true}, {100, 6, false}};
+  for (const auto& c : cases) {
+    const Tree plain = ftcorpus::random_tree(c.seed, c.events, 300);
+    const Tree t = ftcorpus::with_ok_flags(plain, c.seed);
+    const CutSets expected = set_algebra_cut_sets(plain);
+    const std::string why = t.name + (c.frozen ? " frozen" : " permanent");
+    for (const char* engine : {"bmc", "bmc_inc", "sbmc"}) {
+      SaEnv s;
+      ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t)));
+      Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+      ASSERT_NE(nullptr, prop);
+      Prop_set_environment_fsms(s.env(), prop);
+      FaultTree* tree = nullptr;
+      const int status = run_sat_bounded(s, prop, engine, c.frozen ? 0 : 1, -1, &tree);
+      Prop_destroy(prop);
+      ASSERT_EQ(0, status) << why << " " << engine << "\n" << s.err();
+      ASSERT_NE(nullptr, tree) << why << " " << engine;
+      EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << why << " " << engine;
+    }
+    expect_smt_bounded_cut_sets(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t), c.frozen ? 0 : 1, expected,
+                                why + " qsol_bmc");
+    if (::testing::Test::HasFatalFailure()) return;
+    SaEnv s;
+    ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t))) << s.err();
+    on_both_parametric_roads(
+        s, t.name,
+        [&](Prop* prop, bool smt, FaultTree** tree) {
+          return cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", smt, true,
+                                       false, tree);
+        },
+        [&](bool smt, FaultTree* tree) { EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << why << (smt ? " -i" : ""); });
+    if (::testing::Test::HasFatalFailure()) return;
+  }
 }
 
 // The paths the simple-path engine with the completeness check finds on
@@ -1594,6 +1683,112 @@ TEST(FaultTreeCorpus, CounterexamplesKeptPackedShowAndExecuteAsWhenFound) {
     }
   }
   EXPECT_GT(paths, 200u);
+}
+
+// The steps of a listed trace: per step its lines "name = value" in order.
+using ListedStep = std::vector<std::pair<std::string, std::string>>;
+std::vector<ListedStep> listed_steps(const std::string& block) {
+  std::vector<ListedStep> steps;
+  std::istringstream in(block);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("-> State: ") != std::string::npos) {
+      steps.emplace_back();
+    } else if (const std::size_t eq = line.find(" = "); eq != std::string::npos && !steps.empty()) {
+      const std::size_t first = line.find_first_not_of(' ');
+      steps.back().emplace_back(line.substr(first, eq - first), line.substr(eq + 3));
+    }
+  }
+  return steps;
+}
+
+// Every bounded engine's counterexamples listed on a drawn tree, the changes
+// only as the engine wrote them into its output file (or, for the SMT
+// engine, which lists none while it runs, as shown afterwards) against the
+// same traces shown with every variable: the first step lists what the full
+// listing lists, each later step exactly the symbols whose value is not the
+// one of the step before, and every gate of the full listing holds the
+// value its inputs give it in the tree.
+TEST(FaultTreeCorpus, ListedCounterexamplesShowTheirChangesAndTheTreesGateValues) {
+  struct Case {
+    const char* engine;
+    const char* setup;
+    const char* command;  // %K: the bound of the variant
+  };
+  const Case cases[] = {{"bmc", "go_bmc", "compute_fault_tree_bmc -k %K"},
+                        {"bmc_inc", "go_bmc", "compute_fault_tree_bmc_inc -k %K"},
+                        {"sbmc", "go_bmc", "compute_fault_tree_sbmc_inc -k 2 -c"},
+                        {"qsol_bmc", "go_qsol", "compute_fault_tree_qsol_bmc -k %K"}};
+  ScratchDir dir;
+  std::size_t steps_checked = 0;
+  for (const Case& c : cases) {
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+      const bool frozen = seed % 3 == 1, history = seed % 3 == 0;
+      const Tree t = ftcorpus::random_tree(400 + seed, 12 + 9 * static_cast<int>(seed), 80);
+      const std::string label = t.name + " " + c.engine + (frozen ? " frozen" : history ? " history" : "");
+      std::string command = c.command;
+      if (const std::size_t k = command.find("%K"); k != std::string::npos)
+        command.replace(k, 2, std::to_string(frozen ? 0 : 1));
+      SaEnv s;
+      ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) << s.err();
+      ASSERT_EQ(0, s.run(c.setup)) << s.err();
+      const bool smt = std::string(c.engine) == "qsol_bmc";
+      const std::string file = dir.path() + "/" + c.engine + std::to_string(seed);
+      ASSERT_EQ(0, s.run(command + " -o " + file)) << label << "\n" << s.err();
+      s.take_out();
+      std::vector<std::string> changes;
+      if (smt) {
+        ASSERT_EQ(0, s.run("show_traces -a")) << label << "\n" << s.err();
+        changes = trace_blocks(s.take_out());
+      } else {
+        std::ifstream in(file);
+        changes = trace_blocks(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+      }
+      ASSERT_EQ(0, s.run("show_traces -a -v")) << label << "\n" << s.err();
+      const std::vector<std::string> full = trace_blocks(s.take_out());
+      ASSERT_EQ(changes.size(), full.size()) << label;
+      ASSERT_FALSE(full.empty()) << label;
+      for (std::size_t b = 0; b < full.size(); ++b) {
+        const std::vector<ListedStep> all = listed_steps(full[b]), listed = listed_steps(changes[b]);
+        ASSERT_EQ(all.size(), listed.size()) << label << " trace " << b + 1;
+        for (std::size_t k = 0; k < all.size(); ++k) {
+          ListedStep expected;
+          for (std::size_t j = 0; j < all[k].size(); ++j) {
+            ASSERT_TRUE(k == 0 || (j < all[k - 1].size() && all[k - 1][j].first == all[k][j].first))
+                << label << " trace " << b + 1 << ": every step lists the same symbols in full";
+            if (k == 0 || all[k - 1][j].second != all[k][j].second) expected.push_back(all[k][j]);
+          }
+          EXPECT_EQ(expected, listed[k]) << label << " trace " << b + 1 << " step " << k + 1;
+          // The gates' values from the events' values.
+          std::map<std::string, bool> value;
+          for (const auto& [name, v] : all[k]) value[name] = v == "TRUE";
+          std::vector<char> gate(t.gates.size(), 0);
+          auto input = [&](int in) {
+            return ftcorpus::is_gate_input(in) ? gate[static_cast<std::size_t>(ftcorpus::gate_of(in))] != 0
+                                               : value.at(ftcorpus::event_name(in));
+          };
+          std::vector<int> events, order;
+          ftcorpus::depth_first(t, &events, &order);
+          for (const int g : order) {
+            const Gate& gate_g = t.gates[static_cast<std::size_t>(g)];
+            int on = 0;
+            for (const int in : gate_g.inputs) on += input(in) ? 1 : 0;
+            const int n = static_cast<int>(gate_g.inputs.size());
+            const bool holds = gate_g.kind == GateKind::And       ? on == n
+                               : gate_g.kind == GateKind::Or      ? on > 0
+                               : gate_g.kind == GateKind::AtLeast ? on >= gate_g.k
+                                                                  : on == 0;
+            gate[static_cast<std::size_t>(g)] = holds ? 1 : 0;
+            const auto shown = value.find(ftcorpus::gate_name(t, g));
+            ASSERT_NE(shown, value.end()) << label << " trace " << b + 1 << ": gate " << ftcorpus::gate_name(t, g);
+            EXPECT_EQ(holds, shown->second)
+                << label << " trace " << b + 1 << " step " << k + 1 << ": gate " << ftcorpus::gate_name(t, g);
+          }
+          ++steps_checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(steps_checked, 500u);
 }
 
 // The simple-path engine with the completeness check (compute_fault_tree_sbmc_inc

@@ -791,6 +791,25 @@ TEST(MintermWalk, VisitsEveryMintermOnceInListingOrderWithItsSetBits) {
       seen.push_back(a);
     });
     EXPECT_EQ(expected(t), seen) << "table " << std::hex << t;
+    // With home values (the bits of variables nominally TRUE at 1): the
+    // same minterms in the same order, the positions those away from home.
+    for (unsigned mask : {0x0u, 0x1u, 0x12u, 0x2Du, 0x3Fu}) {
+      std::vector<char> home(kVars, 0);
+      for (unsigned i = 0; i < kVars; ++i) home[i] = (mask >> i & 1u) != 0 ? 1 : 0;
+      std::vector<unsigned> walked;
+      sa_foreach_minterm_away(m, f, vars, home, [&](const std::vector<int>& bits, std::span<const std::size_t> away) {
+        unsigned a = 0;
+        std::vector<std::size_t> off;
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+          if (bits[i] != 0) a |= 1u << i;
+          if (bits[i] != home[i]) off.push_back(i);
+        }
+        EXPECT_EQ(off, std::vector<std::size_t>(away.begin(), away.end()))
+            << "table " << std::hex << t << " home " << mask;
+        walked.push_back(a);
+      });
+      EXPECT_EQ(expected(t), walked) << "table " << std::hex << t << " home " << mask;
+    }
     m.deref(f);
   }
 }

@@ -1,7 +1,8 @@
 // The points a bounded engine keeps against the union of their cubes made
 // one by one: drawn points over one list of variables in any order of the
-// levels (the tree road), over lists that differ (the literal lists), folded
-// once or several times into a union that grows.
+// levels (the tree road), over lists that differ (the literal lists), given
+// as runs of literals or as a list and its TRUE places, folded once or
+// several times into a union that grows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,11 +34,14 @@ TEST(PointUnion, FoldedPointsAreTheUnionOfTheirCubes) {
     bool one_list;  // every point over the same variables
     int folds;      // folds along the way
     bool shuffled;  // the list not in the order of the levels
-  } kinds[] = {{"one list in level order", true, 1, false},
-               {"one list out of level order", true, 1, true},
-               {"one list, several folds", true, 3, true},
-               {"lists that differ", false, 1, true},
-               {"lists that differ, several folds", false, 3, false}};
+    bool by_ones;   // half of the points given by their list and TRUE places
+  } kinds[] = {{"one list in level order", true, 1, false, false},
+               {"one list out of level order", true, 1, true, false},
+               {"one list, several folds", true, 3, true, false},
+               {"lists that differ", false, 1, true, false},
+               {"lists that differ, several folds", false, 3, false, false},
+               {"one list, by TRUE places", true, 3, true, true},
+               {"lists that differ, by TRUE places", false, 1, true, true}};
   for (const auto& kind : kinds) {
     for (int round = 0; round < 40; ++round) {
       std::vector<unsigned> all(vars);
@@ -68,7 +72,14 @@ TEST(PointUnion, FoldedPointsAreTheUnionOfTheirCubes) {
         }
         std::vector<const Literals*> parts;
         for (const Literals& r : runs) parts.push_back(&r);
-        points.add(parts);
+        if (kind.by_ones && rng() % 2 == 0) {
+          std::vector<std::size_t> ones;
+          for (std::size_t j = 0; j < whole.size(); ++j)
+            if (whole[j].second) ones.push_back(j);
+          points.add_ones(vs, ones);
+        } else {
+          points.add(parts);
+        }
         expected = expected | BddHandle(dd, m.bdd_cube_from_literals(whole));
         if (kind.folds > 1 && rng() % static_cast<unsigned>(count / kind.folds + 1) == 0) {
           folded = points.fold(dd, folded);

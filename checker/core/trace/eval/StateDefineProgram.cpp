@@ -13,6 +13,7 @@
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/NodePackage.h"
 #include "checker/core/trace/TracePrivate.h"
+#include "checker/core/utils/NextDifference.h"
 #include "checker/core/wff/ExprMgr.h"
 
 StateDefineProgram::StateDefineProgram(const Trace* trace)
@@ -220,10 +221,20 @@ void StateDefineProgram::index_users() {
         return;
     }
   };
-  loads_.clear();
+  frozen_loads_.clear();
+  const auto states = static_cast<std::size_t>(lang_->section_count[TRACE_SECTION_STATE_VAR]);
+  state_load_start_.assign(states + 1, 0);
   for (std::size_t i = 0; i < n; ++i) {
-    if (code_[i].op == Op::kFrozen || code_[i].op == Op::kState) loads_.push_back(i);
+    if (code_[i].op == Op::kFrozen) frozen_loads_.push_back(i);
+    if (code_[i].op == Op::kState) ++state_load_start_[static_cast<std::size_t>(code_[i].a) + 1];
     operands(i, [&](int o) { ++count[static_cast<std::size_t>(o) + 1]; });
+  }
+  for (std::size_t j = 0; j < states; ++j) state_load_start_[j + 1] += state_load_start_[j];
+  state_loads_.assign(static_cast<std::size_t>(state_load_start_[states]), 0);
+  std::vector<int> next(state_load_start_.begin(), state_load_start_.end() - 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (code_[i].op == Op::kState)
+      state_loads_[static_cast<std::size_t>(next[static_cast<std::size_t>(code_[i].a)]++)] = i;
   }
   user_start_.assign(n + 1, 0);
   for (std::size_t i = 0; i < n; ++i) user_start_[i + 1] = user_start_[i] + count[i + 1];
@@ -238,7 +249,8 @@ void StateDefineProgram::index_users() {
 bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<bool(Node*)>& wanted) {
   if (!usable_) return false;
   Node** slots = trace_step_section_values(trace, step, TRACE_SECTION_STATE_DEFINE, false);
-  for (std::size_t d = 0; d < outputs_.size(); ++d) {
+  // Once every define is compiled there is nothing to compile.
+  for (std::size_t d = 0; static_cast<std::size_t>(compiled_) < outputs_.size() && d < outputs_.size(); ++d) {
     if (outputs_[d] != kNotCompiled || (slots != nullptr && slots[d] != nullptr)) continue;
     if (wanted != nullptr && !wanted(defines_[d])) continue;
     if (!compile_define(d)) {
@@ -256,13 +268,19 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
   values_.resize(n);
   known_.resize(n);
   loaded_.resize(n, nullptr);
-  const bool kept = held_ == n;
+  const auto states = static_cast<std::size_t>(lang_->section_count[TRACE_SECTION_STATE_VAR]);
+  const bool kept = held_ == n && last_state_.size() == states;
   held_ = 0;  // until the run ends well
   if (!kept) {
     for (std::size_t i = 0; i < n; ++i) {
       if (!compute(i, trace, step)) return false;
     }
     index_users();
+    // A step without state values has no state variable read.
+    if (step->state_values != nullptr)
+      last_state_.assign(step->state_values, step->state_values + states);
+    else
+      last_state_.assign(states, nullptr);
   } else {
     queued_.resize(n, 0);
     // The instruction's result is computed again; its users are queued
@@ -280,15 +298,24 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
       }
       return true;
     };
-    for (const std::size_t i : loads_) {
-      const Instr& x = code_[i];
-      Node* value = x.op == Op::kFrozen ? trace->frozen_values[x.a] : step->state_values[x.a];
-      if (value != loaded_[i] && !redo(i)) {
-        while (!pending_.empty()) {
-          queued_[pending_.top()] = 0;
-          pending_.pop();
-        }
-        return false;
+    auto give_up = [&] {
+      while (!pending_.empty()) {
+        queued_[pending_.top()] = 0;
+        pending_.pop();
+      }
+      return false;
+    };
+    for (const std::size_t i : frozen_loads_) {
+      if (trace->frozen_values[code_[i].a] != loaded_[i] && !redo(i)) return give_up();
+    }
+    const std::vector<Node*> none(step->state_values == nullptr ? states : 0, nullptr);
+    Node* const* now = step->state_values != nullptr ? step->state_values : none.data();
+    Node** was = last_state_.data();
+    for (std::size_t j = next_difference(now, was, 0, states); j < states;
+         j = next_difference(now, was, j + 1, states)) {
+      was[j] = now[j];
+      for (int l = state_load_start_[j]; l < state_load_start_[j + 1]; ++l) {
+        if (!redo(state_loads_[static_cast<std::size_t>(l)])) return give_up();
       }
     }
     while (!pending_.empty()) {
@@ -302,6 +329,7 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
   const long long* v = values_.data();
   const char* k = known_.data();
   ExprMgr* exprs = exprs_of(Trace_get_environment(trace));
+  Node* const truth[2] = {ExprMgr_false(exprs), ExprMgr_true(exprs)};
   for (std::size_t d = 0; d < outputs_.size(); ++d) {
     if (outputs_[d] == kNotCompiled) continue;
     const auto slot = static_cast<std::size_t>(outputs_[d]);
@@ -309,7 +337,7 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
     if (wanted != nullptr && !wanted(defines_[d])) continue;
     if (slots == nullptr) slots = trace_step_section_values(trace, step, TRACE_SECTION_STATE_DEFINE, true);
     if (slots == nullptr) return true;
-    slots[d] = v[slot] != 0 ? ExprMgr_true(exprs) : ExprMgr_false(exprs);
+    slots[d] = truth[v[slot] != 0 ? 1 : 0];
   }
   return true;
 }

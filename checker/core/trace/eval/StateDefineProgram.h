@@ -94,12 +94,19 @@ class StateDefineProgram {
   // instructions (all or none): by instruction, the value a load read then.
   std::size_t held_ = 0;
   std::vector<Node*> loaded_;
-  // The loads, and the users of each instruction (those of i at
-  // users_[user_start_[i] .. user_start_[i + 1])), made by a full run; the
-  // instructions queued to be computed again, lowest first.
-  std::vector<std::size_t> loads_;
+  // Made by a full run: the users of each instruction (those of i at
+  // users_[user_start_[i] .. user_start_[i + 1])), the loads of frozen
+  // variables, and those of each state variable (of
+  // variable j at state_loads_[state_load_start_[j] .. state_load_start_[j
+  // + 1])); the state values the last run read, every variable's: a run
+  // finds the variables that changed by telling the two arrays apart.
+  std::vector<std::size_t> frozen_loads_;
+  std::vector<int> state_load_start_;
+  std::vector<std::size_t> state_loads_;
+  std::vector<Node*> last_state_;
   std::vector<int> user_start_;
   std::vector<int> users_;
+  // The instructions queued to be computed again, lowest first.
   std::vector<char> queued_;
   std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> pending_;
   // Computes instruction i from its operands or the step's value (false: a

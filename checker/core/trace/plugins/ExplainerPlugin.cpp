@@ -17,6 +17,7 @@
 #include "checker/core/trace/TracePrivate.h"
 #include "checker/core/trace/eval/BaseEvaluator.h"
 #include "checker/core/trace/plugins/TracePlugin.h"
+#include "checker/core/utils/NextDifference.h"
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
@@ -51,8 +52,10 @@ class ExplainerPlugin : public TracePlugin {
   void add_indent();
   // The size of block_ past which a part's end writes it.
   static constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
-  // The size of a section's text written without going through block_.
-  static constexpr std::size_t kDirectBytes = std::size_t{1} << 14;
+  // The size of a section's text written without going through block_: a
+  // few kilobytes (the gates of a tree, say) already cost more to copy
+  // twice than to write once more.
+  static constexpr std::size_t kDirectBytes = std::size_t{1} << 11;
 
   std::unordered_map<Node*, std::string> texts_;  // of the current dump
   // The symbols' texts, kept from one dump to the next while the traces
@@ -108,6 +111,8 @@ class ExplainerPlugin : public TracePlugin {
     // (visibility_epoch_ then).
     std::vector<Node*> values;
     unsigned epoch = 0;
+    // How many places printed a value other than a truth value.
+    std::size_t others = 0;
   };
   // Counts the resets of visible_at_.
   unsigned visibility_epoch_ = 0;
@@ -123,6 +128,13 @@ class ExplainerPlugin : public TracePlugin {
   // changed, the next dump makes the section's text again).
   void print_section_over(SectionText& base, int s, Node* const* values, Node* const* symbols, std::size_t count);
   std::string lines_;  // scratch: the lines of the places that changed
+  // With changes only, the section's lines at a step after the first: the
+  // places whose value is not the one printed last, found by telling the
+  // two arrays apart (nothing of the step is kept for the next dump).
+  void print_changes(int s, Node* const* values, Node* const* symbols, std::size_t count);
+  // The end of the run of places from `place` on that hold the values
+  // they held in `before` (and printed a truth value or nothing then).
+  static std::size_t run_end_of(const SectionText& before, Node* const* values, std::size_t place, std::size_t count);
   // What a place prints of its value (null: nothing), judged as print_part
   // judges it.
   Node* printed_value(int s, std::size_t place, Node* symbol, Node* value);
@@ -187,6 +199,19 @@ void ExplainerPlugin::print_part(TraceStep step, std::size_t position, unsigned 
     if (values == nullptr) continue;
     Node* const* symbols = lang.section_symbols[s].get();
     const auto count = static_cast<std::size_t>(lang.section_count[s]);
+    if (changes_only && position > 0) {
+      // The header before the first place with a value, printed or not.
+      if (first && header != nullptr) {
+        for (std::size_t place = 0; place < count && first; ++place) {
+          if (values[place] == nullptr) continue;
+          add_line(*header);
+          first = false;
+        }
+      }
+      print_changes(s, values, symbols, count);
+      finish_section(s, position, false);
+      continue;
+    }
     // The section's lines at this step of the last dump, where a place
     // printed the same truth value (or nothing) then, are copied from it
     // in runs.
@@ -199,6 +224,7 @@ void ExplainerPlugin::print_part(TraceStep step, std::size_t position, unsigned 
     now.end.resize(count);
     now.values.clear();
     now.epoch = visibility_epoch_;
+    now.others = 0;
     // With changes only, the first step prints what it holds, as without.
     if (before != nullptr && (!changes_only || position == 0) && header == nullptr &&
         before->epoch == visibility_epoch_ && before->values.size() == count) {
@@ -241,6 +267,7 @@ void ExplainerPlugin::print_part(TraceStep step, std::size_t position, unsigned 
         if (type != TRUEEXP && type != FALSEEXP) shown = kOtherValue;
       }
       now.shown[place] = shown;
+      if (shown == kOtherValue) ++now.others;
       if (before != nullptr && before->shown[place] == shown && shown != kOtherValue) {
         const std::size_t from = place == 0 ? 0 : before->end[place - 1];
         if (run_to != from) {
@@ -264,8 +291,9 @@ void ExplainerPlugin::print_part(TraceStep step, std::size_t position, unsigned 
 
 void ExplainerPlugin::finish_section(int s, std::size_t position, bool kept) {
   SectionText& now = section_;
-  // A long section (the thousands of variables of a large model) goes out
-  // as it is, after the lines before it, rather than copied once more.
+  // A long section (the variables of a large model, the gates of a tree)
+  // goes out as it is, after the lines before it, rather than copied once
+  // more.
   if (now.text.size() >= kDirectBytes) {
     flush_block();
     OStream_write_text(trace_plugin_stream(this), now.text);
@@ -285,14 +313,12 @@ Node* ExplainerPlugin::printed_value(int s, std::size_t place, Node* symbol, Nod
 void ExplainerPlugin::print_section_like(const SectionText& before, int s, Node* const* values, Node* const* symbols,
                                          std::size_t count) {
   SectionText& now = section_;
-  Node* const* was = before.values.data();
   std::size_t place = 0;
   while (place < count) {
     // A place whose value is the one it held then prints what it printed
     // then, unless that was a value other than a truth value (its text is
     // made each time).
-    std::size_t run_end = place;
-    while (run_end < count && values[run_end] == was[run_end] && before.shown[run_end] != kOtherValue) ++run_end;
+    const std::size_t run_end = run_end_of(before, values, place, count);
     if (run_end > place) {
       const std::size_t from = place == 0 ? 0 : before.end[place - 1];
       const std::size_t to = before.end[run_end - 1];
@@ -323,6 +349,7 @@ void ExplainerPlugin::print_section_like(const SectionText& before, int s, Node*
       append_line(&now.text, s, place, symbols[place], printed);
     }
     now.shown[place] = shown;
+    if (shown == kOtherValue) ++now.others;
     now.end[place] = static_cast<std::uint32_t>(now.text.size());
     ++place;
   }
@@ -334,14 +361,12 @@ void ExplainerPlugin::print_section_over(SectionText& base, int s, Node* const* 
   flush_block();
   OStream* out = trace_plugin_stream(this);
   const std::string_view text(base.text);
-  Node* const* was = base.values.data();
   std::string& lines = lines_;
   lines.clear();
   std::size_t changed = 0;
   std::size_t place = 0;
   while (place < count) {
-    std::size_t run_end = place;
-    while (run_end < count && values[run_end] == was[run_end] && base.shown[run_end] != kOtherValue) ++run_end;
+    const std::size_t run_end = run_end_of(base, values, place, count);
     if (run_end > place) {
       if (!lines.empty()) {
         OStream_write_text(out, lines);
@@ -368,6 +393,28 @@ void ExplainerPlugin::print_section_over(SectionText& base, int s, Node* const* 
   }
   if (!lines.empty()) OStream_write_text(out, lines);
   if (changed > count / 4) base.values.clear();
+}
+
+std::size_t ExplainerPlugin::run_end_of(const SectionText& before, Node* const* values, std::size_t place,
+                                        std::size_t count) {
+  Node* const* was = before.values.data();
+  if (before.others == 0) return next_difference(values, was, place, count);
+  std::size_t run_end = place;
+  while (run_end < count && values[run_end] == was[run_end] && before.shown[run_end] != kOtherValue) ++run_end;
+  return run_end;
+}
+
+void ExplainerPlugin::print_changes(int s, Node* const* values, Node* const* symbols, std::size_t count) {
+  std::string& text = section_.text;
+  text.clear();
+  Node** last = last_[s].data();
+  for (std::size_t place = next_difference(values, last, 0, count); place < count;
+       place = next_difference(values, last, place + 1, count)) {
+    Node* printed = printed_value(s, place, symbols[place], values[place]);
+    if (printed == nullptr) continue;
+    last[place] = printed;
+    append_line(&text, s, place, symbols[place], printed);
+  }
 }
 
 bool ExplainerPlugin::shows_any(unsigned mask) {

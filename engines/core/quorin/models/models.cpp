@@ -1,6 +1,7 @@
 // Solver models as constant expressions, state formulas and traces.
 #include "engines/core/quorin/models/models.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdlib>
@@ -178,8 +179,10 @@ void QsolTraceReader::find_reads(NodeSeq* symbols) {
   terms_.clear();
   made_language_.reset();
   places_language_.reset();
+  pack_slots_.clear();
   asked_.clear();
   asked_reads_.clear();
+  asked_slots_frame_ = -1;
   asked_k_ = -1;
   for (NodeSeqIter it = NodeSeq_get_first_iter(symbols); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
     Node* v = NodeSeq_get_elem_at(symbols, it);
@@ -231,8 +234,9 @@ void QsolTraceReader::read_values(int k) {
   }
   read_k_ = k;
   const std::size_t n = reads_.size();
-  values_.assign(static_cast<std::size_t>(k + 1) * n, nullptr);
-  truths_.assign(values_.size(), -1);
+  // (each place is written below)
+  values_.resize(static_cast<std::size_t>(k + 1) * n);
+  truths_.resize(values_.size());
   ExprMgr* em = exprs(env);
   // The encoder keeps a variable's term at a frame once declared, so a term
   // found is kept; one not found is looked for again.
@@ -245,22 +249,35 @@ void QsolTraceReader::read_values(int k) {
   // that the error of each is reported as a read of its own reports it).
   // Once every term of the frames is found, the list stays as it is for
   // the next reads of as many frames.
+  // How each place is read (kinds_) is found with the list.
   if (asked_k_ != k) {
     asked_terms_.clear();
+    kinds_.assign(values_.size(), kAsked);
     bool all_found = true;
     for (int i = 0; i <= k; ++i) {
       std::vector<qsol_term>& frame = terms_[static_cast<std::size_t>(i)];
       const std::vector<qsol_term>* before = i > 0 ? &terms_[static_cast<std::size_t>(i) - 1] : nullptr;
       for (std::size_t r = 0; r < n; ++r) {
         const Read& read = reads_[r];
-        if (read.bits != nullptr) continue;
+        std::uint8_t& kind = kinds_[static_cast<std::size_t>(i) * n + r];
+        if (read.bits != nullptr) {
+          kind = kBits;
+          continue;
+        }
         if (QSOL_ERROR_TERM(frame[r])) frame[r] = QsolEnc_find_var_term_at_time(enc_, read.var, i);
         all_found = all_found && !QSOL_ERROR_TERM(frame[r]);
         // A Boolean read as the term it had at the frame before (a frozen
         // variable) has the value read there.
-        if (read.boolean && before != nullptr && !QSOL_ERROR_TERM(frame[r]) && frame[r].repr == (*before)[r].repr)
+        if (read.boolean && before != nullptr && !QSOL_ERROR_TERM(frame[r]) && frame[r].repr == (*before)[r].repr) {
+          kind = kAsBefore;
           continue;
-        if (!QSOL_ERROR_TERM(frame[r])) asked_terms_.push_back(frame[r]);
+        }
+        if (QSOL_ERROR_TERM(frame[r])) {
+          kind = kUnfound;
+          continue;
+        }
+        kind = read.boolean ? kAskedTruth : kAsked;
+        asked_terms_.push_back(frame[r]);
       }
     }
     asked_k_ = all_found ? k : -1;
@@ -269,23 +286,42 @@ void QsolTraceReader::read_values(int k) {
   const bool together = asked_terms_.empty() || qsol_get_model_values(enc_->env, asked_terms_.data(),
                                                                       asked_terms_.size(), asked_values_.data()) == 0;
   std::size_t next = 0;
+  const std::uint8_t* const kinds = kinds_.data();
+  Node** const values = values_.data();
+  signed char* const truths = truths_.data();
+  const void* const true_repr = true_.repr;
+  const void* const false_repr = false_.repr;
   for (int i = 0; i <= k; ++i) {
     const std::vector<qsol_term>& frame = terms_[static_cast<std::size_t>(i)];
-    const std::vector<qsol_term>* before = i > 0 ? &terms_[static_cast<std::size_t>(i) - 1] : nullptr;
     for (std::size_t r = 0; r < n; ++r) {
-      const Read& read = reads_[r];
       const std::size_t at = static_cast<std::size_t>(i) * n + r;
-      if (read.bits != nullptr) {
-        values_[at] = bits_value(enc_, read.bits.get(), i);
+      const std::uint8_t kind = kinds[at];
+      if (kind == kAskedTruth && together) {
+        // (a truth told by its term, the common case, without the read)
+        const qsol_term term = asked_values_[next++];
+        if (!QSOL_ERROR_TERM(term) && (term.repr == true_repr || term.repr == false_repr)) {
+          const bool truth = term.repr == true_repr;
+          truths[at] = truth ? 1 : 0;
+          values[at] = truth ? on : off;
+        } else {
+          truths[at] = -1;
+          values[at] = boolean_value(reads_[r], term, em);
+        }
         continue;
       }
-      if (read.boolean && before != nullptr && !QSOL_ERROR_TERM(frame[r]) && frame[r].repr == (*before)[r].repr) {
-        values_[at] = values_[at - n];
-        truths_[at] = truths_[at - n];
+      const Read& read = reads_[r];
+      truths[at] = -1;
+      if (kind == kBits) {
+        values[at] = bits_value(enc_, read.bits.get(), i);
+        continue;
+      }
+      if (kind == kAsBefore) {
+        values[at] = values[at - n];
+        truths[at] = truths[at - n];
         continue;
       }
       qsol_term term{nullptr};
-      if (QSOL_ERROR_TERM(frame[r])) {
+      if (kind == kUnfound) {
         term = model_value(enc_, frame[r]);
       } else {
         term = together ? asked_values_[next] : model_value(enc_, frame[r]);
@@ -325,17 +361,35 @@ void QsolTraceReader::truths_read(const std::vector<Node*>& vars, const std::vec
       const auto it = read_of_.find(var);
       asked_reads_.push_back(it == read_of_.end() ? -1 : static_cast<long>(it->second));
     }
+    asked_slots_frame_ = -1;
   }
   truths->assign(vars.size(), -1);
   if (frame < 0 || frame > read_k_) return;
   const auto f = static_cast<std::size_t>(frame);
   if (terms_.size() <= f) return;
-  const std::vector<qsol_term>& at = terms_[f];
+  // The place of each variable's truth, found again unless asked for the
+  // same terms at the same frame since every term of the reads was found
+  // (the terms found then stay).
+  auto same_terms = [&terms, this] {
+    return asked_slots_terms_.size() == terms.size() &&
+           std::equal(terms.begin(), terms.end(), asked_slots_terms_.begin(),
+                      [](qsol_term a, qsol_term b) { return a.repr == b.repr; });
+  };
+  if (asked_slots_frame_ != frame || !same_terms()) {
+    const std::vector<qsol_term>& at = terms_[f];
+    asked_slots_.assign(vars.size(), -1);
+    for (std::size_t i = 0; i < vars.size(); ++i) {
+      const long read = asked_reads_[i];
+      if (read < 0 || QSOL_ERROR_TERM(terms[i])) continue;
+      const auto r = static_cast<std::size_t>(read);
+      if (reads_[r].boolean && at[r].repr == terms[i].repr) asked_slots_[i] = static_cast<long>(f * reads_.size() + r);
+    }
+    asked_slots_frame_ = asked_k_ >= frame ? frame : -1;
+    asked_slots_terms_ = terms;
+  }
   for (std::size_t i = 0; i < vars.size(); ++i) {
-    const long read = asked_reads_[i];
-    if (read < 0 || QSOL_ERROR_TERM(terms[i])) continue;
-    const auto r = static_cast<std::size_t>(read);
-    if (reads_[r].boolean && at[r].repr == terms[i].repr) (*truths)[i] = truths_[f * reads_.size() + r];
+    const long slot = asked_slots_[i];
+    if (slot >= 0) (*truths)[i] = truths_[static_cast<std::size_t>(slot)];
   }
 }
 
@@ -355,6 +409,7 @@ void QsolTraceReader::put_read(Trace* trace) {
     places_language_ = Trace_language(trace);
     places_.clear();
     for (const Read& read : reads_) places_.push_back(Trace_symbol_place(trace, read.var));
+    pack_slots_.clear();
   }
   // Per step, the value arrays of the variables' sections (frozen, state,
   // input), each asked for when the step's first truth value of the section
@@ -391,26 +446,44 @@ bool QsolTraceReader::pack_read(Trace* trace, TracePacker* packer) {
       state_count + static_cast<std::size_t>(Trace_section_size(trace, TRACE_SECTION_INPUT_VAR));
   packed_frozen_.assign(frozen_count, nullptr);
   packed_vars_.assign(per_step * static_cast<std::size_t>(k + 1), nullptr);
+  // Where each read's values go, found once for the places: not at all
+  // (not in the language), nowhere packed (not a Boolean variable of the
+  // three sections), the frozen row, or a step's row at an offset.
+  if (pack_slots_.size() != n) {
+    pack_slots_.clear();
+    for (std::size_t r = 0; r < n; ++r) {
+      const TracePlace& place = places_[r];
+      const auto index = static_cast<std::size_t>(place.index);
+      PackSlot slot{PackSlot::kNone, 0, reads_[r].input};
+      if (place.section == TRACE_SECTION_INVALID) {
+        slot.kind = PackSlot::kOut;
+      } else if (place.boolean_var && place.section == TRACE_SECTION_FROZEN_VAR) {
+        slot = {PackSlot::kFrozen, index, slot.input};
+      } else if (place.boolean_var && place.section == TRACE_SECTION_STATE_VAR) {
+        slot = {PackSlot::kStep, index, slot.input};
+      } else if (place.boolean_var && place.section == TRACE_SECTION_INPUT_VAR) {
+        slot = {PackSlot::kStep, state_count + index, slot.input};
+      }
+      pack_slots_.push_back(slot);
+    }
+  }
   // The values where put_read puts them (a frozen variable's last one
   // stays), each a truth value of a Boolean variable.
+  const PackSlot* const slots = pack_slots_.data();
   for (int i = 0; i <= k; ++i) {
     for (std::size_t r = 0; r < n; ++r) {
       const std::size_t at = static_cast<std::size_t>(i) * n + r;
       Node* value = values_[at];
-      const int step = reads_[r].input ? i + 1 : i;
-      const TracePlace& place = places_[r];
-      if (step > k || value == nullptr || place.section == TRACE_SECTION_INVALID) continue;
+      const PackSlot& slot = slots[r];
+      const int step = slot.input ? i + 1 : i;
+      if (step > k || value == nullptr || slot.kind == PackSlot::kOut) continue;
       // (a truth told by its term is a truth value)
       const bool truth = truths_[at] >= 0 || node_get_type(value) == TRUEEXP || node_get_type(value) == FALSEEXP;
-      if (!place.boolean_var || !truth) return false;
-      const auto index = static_cast<std::size_t>(place.index);
-      switch (place.section) {
-        case TRACE_SECTION_FROZEN_VAR: packed_frozen_[index] = value; break;
-        case TRACE_SECTION_STATE_VAR: packed_vars_[static_cast<std::size_t>(step) * per_step + index] = value; break;
-        case TRACE_SECTION_INPUT_VAR:
-          packed_vars_[static_cast<std::size_t>(step) * per_step + state_count + index] = value;
-          break;
-        default: return false;
+      if (slot.kind == PackSlot::kNone || !truth) return false;
+      if (slot.kind == PackSlot::kFrozen) {
+        packed_frozen_[slot.offset] = value;
+      } else {
+        packed_vars_[static_cast<std::size_t>(step) * per_step + slot.offset] = value;
       }
     }
   }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -90,6 +91,14 @@ class QsolTraceReader {
   bool pack_read(Trace* trace, TracePacker* packer);
   std::vector<Node*> packed_frozen_;  // scratch of pack_read
   std::vector<Node*> packed_vars_;
+  // Where pack_read puts a read's values, per read (empty: not found for
+  // the places yet).
+  struct PackSlot {
+    enum : std::uint8_t { kNone, kOut, kFrozen, kStep } kind;
+    std::size_t offset;  // in the frozen row, or in a step's row
+    bool input;          // the value of frame i goes to step i + 1
+  };
+  std::vector<PackSlot> pack_slots_;
 
   QsolEnc* enc_;
   qsol_term true_{nullptr};
@@ -104,6 +113,11 @@ class QsolTraceReader {
   // (-1: none).
   std::vector<Node*> asked_;
   std::vector<long> asked_reads_;
+  // For the terms and the frame truths_read was last asked for (-1: none
+  // kept), the place of each truth in truths_ (-1: none).
+  std::vector<qsol_term> asked_slots_terms_;
+  int asked_slots_frame_ = -1;
+  std::vector<long> asked_slots_;
   NodeSeq* read_symbols_ = nullptr;
   int read_k_ = -1;
   std::vector<Node*> values_;
@@ -113,6 +127,11 @@ class QsolTraceReader {
   std::vector<qsol_term> asked_terms_;
   int asked_k_ = -1;
   std::vector<qsol_term> asked_values_;
+  // By frame then read, how the value is read while the list stands: through
+  // its bits, as at the frame before, from the list (a Boolean's or
+  // another's), or alone (its term not found).
+  enum : std::uint8_t { kBits, kAsBefore, kAskedTruth, kAsked, kUnfound };
+  std::vector<std::uint8_t> kinds_;
   // The language of the last trace made of a read (null: none since the
   // reads were found), and the language the places of the reads' variables
   // were found in, with those places.
