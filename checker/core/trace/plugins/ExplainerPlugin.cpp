@@ -135,6 +135,13 @@ class ExplainerPlugin : public TracePlugin {
   // The end of the run of places from `place` on that hold the values
   // they held in `before` (and printed a truth value or nothing then).
   static std::size_t run_end_of(const SectionText& before, Node* const* values, std::size_t place, std::size_t count);
+  // With changes only, a run copied from a kept section: the values it
+  // printed for places [from, to) are the last ones printed.
+  void keep_as_last(const SectionText& kept, int s, std::size_t from, std::size_t to) {
+    std::copy(kept.shown.begin() + static_cast<std::ptrdiff_t>(from),
+              kept.shown.begin() + static_cast<std::ptrdiff_t>(to),
+              last_[s].begin() + static_cast<std::ptrdiff_t>(from));
+  }
   // What a place prints of its value (null: nothing), judged as print_part
   // judges it.
   Node* printed_value(int s, std::size_t place, Node* symbol, Node* value);
@@ -330,13 +337,7 @@ void ExplainerPlugin::print_section_like(const SectionText& before, int s, Node*
       // The ends move by the shift of the run's start.
       const std::uint32_t shift = static_cast<std::uint32_t>(at - from);
       for (std::size_t i = place; i < run_end; ++i) now.end[i] = before.end[i] + shift;
-      // With changes only, the first step's values printed are the last ones
-      // printed.
-      if (changes_only) {
-        std::copy(before.shown.begin() + static_cast<std::ptrdiff_t>(place),
-                  before.shown.begin() + static_cast<std::ptrdiff_t>(run_end),
-                  last_[s].begin() + static_cast<std::ptrdiff_t>(place));
-      }
+      if (changes_only) keep_as_last(before, s, place, run_end);
       place = run_end;
       continue;
     }
@@ -375,11 +376,7 @@ void ExplainerPlugin::print_section_over(SectionText& base, int s, Node* const* 
       const std::size_t from = place == 0 ? 0 : base.end[place - 1];
       const std::size_t to = base.end[run_end - 1];
       if (to > from) OStream_write_text(out, text.substr(from, to - from));
-      if (changes_only) {
-        std::copy(base.shown.begin() + static_cast<std::ptrdiff_t>(place),
-                  base.shown.begin() + static_cast<std::ptrdiff_t>(run_end),
-                  last_[s].begin() + static_cast<std::ptrdiff_t>(place));
-      }
+      if (changes_only) keep_as_last(base, s, place, run_end);
       place = run_end;
       continue;
     }
