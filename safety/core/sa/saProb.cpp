@@ -59,14 +59,8 @@ class VarProbabilities {
     return names_.emplace(index, var == nullptr ? std::string() : sa_sprint(env_, var)).first->second;
   }
 
-  // Probability that the variable is TRUE: its fault mode's (the
-  // complement for a variable whose nominal value is TRUE); 0 (logged)
-  // without one.
-  double of(unsigned index) {
-    const double p = failed(index);
-    return nominal_true(index) ? 1.0 - p : p;
-  }
-
+  // Whether the variable's nominal value is TRUE (it fails by turning
+  // FALSE).
   bool nominal_true(unsigned index) { return task_ != nullptr && task_->var_nominal_true(name(index).c_str()); }
 
   // Probability that the variable is away from its nominal value: its
@@ -120,9 +114,8 @@ class BddProbability {
   }
   BddProbability(const BddProbability&) = delete;
   BddProbability& operator=(const BddProbability&) = delete;
-  // The probability of the variable at a DD index, as the walks take it.
-  long double of_index(unsigned index) { return probs_.of(index); }
-  // The probability that it is away from its nominal value.
+  // The probability that the variable at a DD index is away from its
+  // nominal value, as the walks take it.
   long double failed_of_index(unsigned index) { return probs_.failed(index); }
   // Whether its nominal value is TRUE.
   bool nominal_true_at(unsigned index) { return probs_.nominal_true(index); }
