@@ -388,6 +388,17 @@ int family_gates(const SaCutFamilies& families, SaCutFamilies::Id z, const dd::M
   return id;
 }
 
+// The failed probability of the bit of every event of a gate graph, by bit.
+std::unordered_map<unsigned, double> event_probabilities(PellumEnv* env, SaTask* task, const SaGateGraph& gates) {
+  std::vector<unsigned> event_bits;
+  for (std::size_t i = 0; i < gates.size(); ++i)
+    if (gates[static_cast<int>(i)].kind == SaGateKind::kEvent) event_bits.push_back(gates[static_cast<int>(i)].bit);
+  const std::vector<double> probabilities = sa_failure_bit_probabilities(env, task, event_bits);
+  std::unordered_map<unsigned, double> p;
+  for (std::size_t i = 0; i < event_bits.size(); ++i) p.emplace(event_bits[i], probabilities[i]);
+  return p;
+}
+
 // The gates of a family's sets (family_gates), simplified, with their top.
 SaGateGraph family_gate_graph(const SaCutFamilies& families, SaCutFamilies::Id family, const dd::Manager& m, int* top) {
   SaGateGraph raw;
@@ -404,12 +415,7 @@ std::optional<double> chance_with_family(PellumEnv* env, SaTask* task, DDMgr* dd
                                          const SaCutFamilies& families, SaCutFamilies::Id family,
                                          const SaModularOptions& options, const std::function<void()>& poll) {
   if (gates[top].kind == SaGateKind::kTrue) return 1.0;
-  std::vector<unsigned> event_bits;
-  for (std::size_t i = 0; i < gates.size(); ++i)
-    if (gates[static_cast<int>(i)].kind == SaGateKind::kEvent) event_bits.push_back(gates[static_cast<int>(i)].bit);
-  const std::vector<double> probabilities = sa_failure_bit_probabilities(env, task, event_bits);
-  std::unordered_map<unsigned, double> p;
-  for (std::size_t i = 0; i < event_bits.size(); ++i) p.emplace(event_bits[i], probabilities[i]);
+  const std::unordered_map<unsigned, double> p = event_probabilities(env, task, gates);
   // The cut sets' union is the probability's event: its family is made.
   FamilyRoad family_road(dd, families, family, gates, p, options, poll);
   const std::optional<SaChance> found =
@@ -573,12 +579,7 @@ std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc
   };
   if (negations)
     return at_values(negated_event_answer(env, dd, simple, top, both_ways, negated, bits, task, options, poll));
-  std::vector<unsigned> event_bits;
-  for (std::size_t i = 0; i < simple.size(); ++i)
-    if (simple[static_cast<int>(i)].kind == SaGateKind::kEvent) event_bits.push_back(simple[static_cast<int>(i)].bit);
-  const std::vector<double> probabilities = sa_failure_bit_probabilities(env, task, event_bits);
-  std::unordered_map<unsigned, double> p;
-  for (std::size_t i = 0; i < event_bits.size(); ++i) p.emplace(event_bits[i], probabilities[i]);
+  const std::unordered_map<unsigned, double> p = event_probabilities(env, task, simple);
 
   // The gates' own computations answer an interrupt as the manager's do.
   FamilyRoad family_road(dd, simple, top, p, bits.size(), options.fewest_configurations, options, poll);
