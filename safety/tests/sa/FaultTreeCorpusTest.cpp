@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -38,6 +40,7 @@
 #include "safety/core/sa/saBmcFt.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saParam.h"
+#include "safety/core/sa/saProb.h"
 #include "safety/core/sa/saQsolFt.h"
 #include "safety/tests/sa/SaEnv.h"
 #include "satsolver/Cdcl.h"
@@ -1434,6 +1437,50 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
     EXPECT_EQ(static_cast<int>(expected.size()), TraceMgr_get_size(traces) - before) << t.name << " " << engine;
     EXPECT_LT(work, 10 * static_cast<long long>(expected.size())) << t.name << " " << engine;
   }
+}
+
+// The probability of a bounded engine's cut sets on a tree of 1,000
+// events, in a process whose address space is capped at 1 GB above the
+// sessions': the session's variables sit as declared (and the history
+// variables apart from their events), where the diagram of the union of
+// the cut sets took several gigabytes (and minutes). Past a budget it
+// comes from the gates of the family of the cut sets and prints as the BDD
+// engine's probability of the tree. Exits 0 then.
+[[noreturn]] void bounded_probability_under_a_memory_cap(const char* engine, unsigned seed, bool frozen, bool history) {
+  const Tree t = ftcorpus::random_tree(seed, 1000, 2000);
+  double expected = -1;
+  {
+    SaEnv bdd;
+    if (!bdd.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) std::_Exit(2);
+    const SaResult r = bdd.fault_tree("top");
+    if (r.status != 0) std::_Exit(3);
+    expected = r.probability;
+  }
+  SaEnv s;
+  if (!set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) std::_Exit(4);
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  if (prop == nullptr) std::_Exit(5);
+  Prop_set_environment_fsms(s.env(), prop);
+  cap_address_space_above_current(rlim_t{1} << 30);
+  FaultTree* tree = nullptr;
+  const int status = run_sat_bounded(s, prop, engine, frozen ? 0 : 1, -1, &tree);
+  Prop_destroy(prop);
+  if (status != 0 || tree == nullptr) std::_Exit(6);
+  double p = -1;
+  s.guarded([&] { p = compute_ft_probability(s.env(), Sa_get_task(s.env()), tree, false, false, nullptr); });
+  char printed[2][32];
+  std::snprintf(printed[0], sizeof printed[0], "%.2e", expected);
+  std::snprintf(printed[1], sizeof printed[1], "%.2e", p);
+  if (std::strcmp(printed[0], printed[1]) != 0) {
+    std::fprintf(stderr, "%s %s: %s, the BDD engine %s\n", t.name.c_str(), engine, printed[1], printed[0]);
+    std::_Exit(7);
+  }
+  std::_Exit(0);
+}
+
+TEST(FaultTreeCorpus, BoundedCutSetsOfAThousandEventTreeHaveTheirProbabilityWithinAGigabyte) {
+  EXPECT_EXIT(bounded_probability_under_a_memory_cap("bmc", 5, true, false), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(bounded_probability_under_a_memory_cap("bmc_inc", 1, false, true), ::testing::ExitedWithCode(0), "");
 }
 
 // A bounded engine at bound k on a drawn tree (frozen failures or not,
