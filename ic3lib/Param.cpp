@@ -97,6 +97,7 @@ ParamIC3::ParamIC3(const Options& opts, Model* model, int prop_index)
     }
   }
   std::sort(params_.begin(), params_.end(), by_node);
+  latest_region_.assign(params_.size(), 0);
   if (monotonic()) {
     if (options_.paramic3_monotonic_layering != 0)
       layer_ = 1;
@@ -196,7 +197,7 @@ void ParamIC3::build_steps_solver() {
     q.solver->set_preferred_by_activity(true);
     q.solver->keep_trail(true);
     q.solver->set_clause_minimisation(kClauseMinimisation);
-    prefer_params_first(q);
+    prefer_params_first(q, recent_regions_last());
   }
 }
 
@@ -273,11 +274,29 @@ void ParamIC3::constrain_steps(int i) {
       steps_->solver->add_clause({steps_->encoder->encode(unroller_.at_time(c, steps_constrained_ + 1))});
 }
 
-void ParamIC3::prefer_params_first(FrameSolver& q) {
+void ParamIC3::prefer_params_first(FrameSolver& q, bool recent_last) {
   for (AigEdge p : params_) {
     const int l = q.encoder->encode(p);
     q.solver->set_preferred_var(std::abs(l), l > 0 ? 2 : 1);
   }
+  if (!recent_last || steps_regions_ == 0) return;
+  // The order handle_init_cex left: the parameters of no region by
+  // activity, then those of regions by their latest one, oldest first (a
+  // region's own in the order of params_).
+  std::vector<size_t> held;
+  for (size_t j = 0; j < params_.size(); j++)
+    if (latest_region_[j] != 0) held.push_back(j);
+  std::stable_sort(held.begin(), held.end(), [&](size_t a, size_t b) { return latest_region_[a] < latest_region_[b]; });
+  std::vector<int> vars;
+  for (size_t j : held) vars.push_back(std::abs(q.encoder->encode(params_[j])));
+  q.solver->defer_preferred_vars(vars);
+}
+
+void ParamIC3::count_steps(FrameSolver& q) {
+  num_steps_queries_++;
+  num_steps_decisions_ += q.solver->num_decisions();
+  num_steps_conflicts_ += q.solver->num_conflicts();
+  num_steps_propagations_ += q.solver->num_propagations();
 }
 
 bool ParamIC3::minimal_violation(FrameSolver& q) {
@@ -293,7 +312,22 @@ bool ParamIC3::minimal_violation(FrameSolver& q) {
   // without the preference refutes in a fraction of those.)
   const int64_t budget = 16 * static_cast<int64_t>(params_.size()) + 4096;
   double t0 = zorlic3_timer_clock();
-  const int r = q.solver->solve_limited(assumptions_, budget, options_.paramic3_preferred_conflicts);
+  int r = q.solver->solve_limited(assumptions_, budget, options_.paramic3_preferred_conflicts);
+  count_steps(q);
+  if (r == 2) num_steps_past_budget_++;
+  if (r == 2 && recent_regions_last()) {
+    // With the latest regions' parameters decided last, a query past the
+    // budget is mostly one whose regions lie away from the latest ones:
+    // it is asked again with the parameters by activity alone (which the
+    // conflicts of the first try have just raised), the order of the
+    // latest regions restored after it.
+    q.solver->clear_preferred_vars();
+    prefer_params_first(q, false);
+    r = q.solver->solve_limited(assumptions_, budget, options_.paramic3_preferred_conflicts);
+    count_steps(q);
+    q.solver->clear_preferred_vars();
+    prefer_params_first(q, true);
+  }
   if (r != 2) {
     count_solve(q, t0, r == 0);
     return r == 0;
@@ -301,7 +335,8 @@ bool ParamIC3::minimal_violation(FrameSolver& q) {
   const std::vector<int> bad = assumptions_;
   q.solver->clear_preferred_vars();
   const bool sat = solve(q, false, false);
-  prefer_params_first(q);
+  count_steps(q);
+  prefer_params_first(q, recent_regions_last());
   if (sat) {
     num_confined_regions_++;
     for (AigEdge p : params_) {
@@ -311,6 +346,7 @@ bool ParamIC3::minimal_violation(FrameSolver& q) {
     t0 = zorlic3_timer_clock();
     [[maybe_unused]] const int confined = q.solver->solve_limited(assumptions_, -1);
     count_solve(q, t0, confined == 0);
+    count_steps(q);
     assert(confined == 0 && "a violation's own parameters leave it no model");
   }
   assumptions_ = bad;
@@ -345,10 +381,20 @@ void ParamIC3::note_region_size(size_t s) {
 bool ParamIC3::handle_init_cex(FrameSolver& q) {
   regions_.emplace_back();
   LitVec r;
-  for (AigEdge p : params_) {
-    int x = q.solver->model_value(q.encoder->encode(p));
+  const bool recent_last = recent_regions_last();
+  std::vector<int> members;  // the variables of the region's parameters
+  if (recent_last) steps_regions_++;
+  for (size_t j = 0; j < params_.size(); j++) {
+    const AigEdge p = params_[j];
+    const int l = q.encoder->encode(p);
+    int x = q.solver->model_value(l);
     if (monotonic()) {
-      if (x == 1) r.push_back(p);
+      if (x != 1) continue;
+      r.push_back(p);
+      if (recent_last) {
+        latest_region_[j] = steps_regions_;
+        members.push_back(std::abs(l));
+      }
     } else if (x == 2) {
       r.push_back(aig_not(p));
     } else if (x == 1) {
@@ -360,6 +406,12 @@ bool ParamIC3::handle_init_cex(FrameSolver& q) {
   std::vector<int> cl;
   for (AigEdge e : r) cl.push_back(q.encoder->lit_of(e));
   q.solver->add_clause(cl);
+  // The next region mostly shares most of this one's parameters: they are
+  // decided last, so that its clause, which undoes the trail from the
+  // level of its second latest parameter on, undoes few levels, and the
+  // parameters of older regions (and of none) are decided again as they
+  // were. The regions found do not depend on the order.
+  if (recent_last) q.solver->defer_preferred_vars(members);
   num_bad_regions_++;
   note_region_size(r.size());
   return block_region(r);
@@ -582,6 +634,11 @@ int ParamIC3::get_counterexample(CubeList& out) {
 Prover::Stats ParamIC3::get_stats() {
   if (live_) return live_->get_stats();
   Stats s = IC3::get_stats();
+  s.emplace_back("num_steps_queries", std::to_string(num_steps_queries_));
+  s.emplace_back("num_steps_past_budget", std::to_string(num_steps_past_budget_));
+  s.emplace_back("num_steps_decisions", std::to_string(num_steps_decisions_));
+  s.emplace_back("num_steps_conflicts", std::to_string(num_steps_conflicts_));
+  s.emplace_back("num_steps_propagations", std::to_string(num_steps_propagations_));
   s.emplace_back("num_confined_regions", std::to_string(num_confined_regions_));
   s.emplace_back("num_top_answered", std::to_string(num_top_answered_));
   s.emplace_back("num_bad_regions", std::to_string(num_bad_regions_));

@@ -59,8 +59,19 @@ class ParamIC3 : public IC3 {
   // A violation under the assumptions whose false parameters are a
   // minimal region (the solver's model), or false when none is left.
   bool minimal_violation(FrameSolver& q);
-  // The parameters decided first, true first, by activity among them.
-  void prefer_params_first(FrameSolver& q);
+  // The parameters decided first, true first, by activity among them;
+  // with recent_last, those of the regions the bounded solver found last
+  // are decided after the others, in the order of those regions (see
+  // handle_init_cex).
+  void prefer_params_first(FrameSolver& q, bool recent_last);
+  // Whether the bounded solver decides the parameters of its latest regions
+  // last: where its regions join the frame solvers in the order of their
+  // literals (deferred), so that the order in which it meets them changes
+  // nothing else.
+  bool recent_regions_last() const { return minimal_regions() && all_true_initial_ == 1; }
+  // The work of the bounded solver of minimal regions, added after each
+  // of its queries.
+  void count_steps(FrameSolver& q);
   // Records every region of the violations at step i outside the regions
   // known: their number, or -1 when a violation no region excludes is left.
   int regions_at_step(int i);
@@ -108,6 +119,16 @@ class ParamIC3 : public IC3 {
   // Minimal regions found by a query that ran past the budget of the
   // parameters decided first: made minimal by the confined search.
   uint32_t num_confined_regions_ = 0;
+  // Per parameter (in the order of params_): 1 + the number of regions the
+  // bounded solver had found before the latest one holding it (0: none yet),
+  // and the number of its regions so far.
+  std::vector<uint32_t> latest_region_;
+  uint32_t steps_regions_ = 0;
+  // The bounded solver's queries (each solve of minimal_violation), those
+  // past the budget of the preferred query, and their decisions, conflicts
+  // and propagations.
+  uint64_t num_steps_queries_ = 0, num_steps_past_budget_ = 0, num_steps_decisions_ = 0, num_steps_conflicts_ = 0,
+           num_steps_propagations_ = 0;
   // Monotonic: whether the initial states with every parameter true meet
   // the constraints (-1 not asked yet). When they do, no region clause (of
   // parameters, each true in it) can leave the solver of the initial states

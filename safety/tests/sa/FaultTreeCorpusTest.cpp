@@ -1328,6 +1328,73 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfTreesOfManyCutSetsAgreeWithSetAlgebra) 
   }
 }
 
+// The parametric cut sets of t on the circuit road (frozen failures, or
+// permanent ones, named as their own history variables with `history`),
+// and the decisions of its SAT searches (the bounded check's and IC3's).
+struct SatRoadRun {
+  CutSets cut_sets;
+  long long decisions = 0;
+};
+
+void run_parametric_sat_road(const Tree& t, bool frozen, bool history, SatRoadRun* out) {
+  SaEnv s;
+  ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  ASSERT_NE(nullptr, prop);
+  Prop_set_environment_fsms(s.env(), prop);
+  FaultTree* tree = nullptr;
+  int status = 1;
+  const long long before = Cdcl_decisions_of_process();
+  s.guarded([&] {
+    status = cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", false, true,
+                                   false, &tree);
+  });
+  out->decisions = Cdcl_decisions_of_process() - before;
+  Prop_destroy(prop);
+  ASSERT_EQ(0, status) << t.name << "\n" << s.err();
+  ASSERT_NE(nullptr, tree) << t.name;
+  out->cut_sets = SaEnv::cut_sets_of(tree);
+}
+
+// The circuit road's bounded check decides the parameters of the regions
+// it found last after the others, in the order of those regions, and asks
+// a query past its budget of conflicts once more by activity alone: each
+// region it finds is still a minimal one that holds no region blocked
+// before. Drawn trees of 60 to 330 events with up to a thousand cut sets
+// and more (many queries past the budget), frozen, permanent and named as
+// their own history: the cut sets are set algebra's.
+TEST(FaultTreeCorpus, ParametricSatRoadFindsTheMinimalCutSetsInAnyDecisionOrder) {
+  std::size_t many = 0;
+  for (unsigned seed = 1; seed <= 9; ++seed) {
+    const Tree t = ftcorpus::random_tree(seed, 60 + static_cast<int>((seed * 67) % 271), 2000);
+    const bool frozen = seed % 3 == 0, history = seed % 3 == 2;
+    const CutSets expected = set_algebra_cut_sets(t);
+    SatRoadRun run;
+    run_parametric_sat_road(t, frozen, history, &run);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(expected, run.cut_sets) << t.name << (frozen ? " frozen" : history ? " history" : " permanent");
+    many += expected.size() > 300 ? 1 : 0;
+  }
+  EXPECT_GE(many, 3u) << "the drawn trees should have many cut sets";
+}
+
+// The same on a drawn tree of 1,000 failures and 5,254 cut sets, where the
+// bounded check's searches after each block take the decisions above the
+// block's second latest parameter again: with the parameters decided by
+// activity alone the engine's SAT searches took some 355 decisions per cut
+// set, with the latest regions' parameters decided last about 210 (IC3's
+// included; counted in decisions, which do not depend on the machine).
+TEST(FaultTreeCorpus, ParametricSatRoadDecidesTheParametersOfTheLatestRegionsLast) {
+  const Tree t = ftcorpus::random_tree(1, 1000, 2000);
+  const CutSets expected = set_algebra_cut_sets(t);
+  SatRoadRun run;
+  run_parametric_sat_road(t, true, false, &run);
+  if (::testing::Test::HasFatalFailure()) return;
+  EXPECT_EQ(expected, run.cut_sets);
+  ASSERT_EQ(5254u, expected.size());
+  EXPECT_LT(run.decisions, 260LL * static_cast<long long>(expected.size())) << run.decisions << " decisions";
+}
+
 // The SMT bounded engine's cut sets of a model and task at a bound, all
 // loops, against the expected ones.
 void expect_smt_bounded_cut_sets(const std::string& model, const std::string& task, int bound, const CutSets& expected,
