@@ -21,12 +21,14 @@
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/TracePack.h"
 #include "checker/core/trace/TracePkg.h"
+#include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
+#include "engines/core/param/RecentSetsLastOrder.h"
 #include "engines/core/param/SetFamily.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/qsolbmc/QsolBmcCheck.h"
@@ -69,7 +71,11 @@ void counterexample(SaBoundedFt& run, Trace* trace, int b) {
 // that reaches the event on: a bound where it is out of reach makes none of
 // them a variable of the search (a failure variable that the initial
 // states fix at b is none until then, and one made for a preference stays
-// for every later search, each deciding it again). A failure is "on" when
+// for every later search, each deciding it again). They are decided in the
+// order of the latest set found holding each, those of the latest sets
+// last (RecentSetsLastOrder): each search goes on from the assignment of
+// the one before, and what a blocking clause undoes is decided again.
+// A failure is "on" when
 // its variable is away from its nominal value (nominal_true: TRUE, else
 // FALSE).
 class BoundSearch {
@@ -109,14 +115,27 @@ class BoundSearch {
     if (!solve({})) return false;
     preferring_ = true;
     qsol_env env = QsolEnc_get_qsol_env(enc_);
+    std::vector<bool> in(terms_.size(), false);
+    std::vector<int> nominal(terms_.size(), 0);
     for (std::size_t i = 0; i < terms_.size(); ++i) {
       const qsol_term at_b = terms_[i];
+      nominal[i] = nominal_true_[i] ? 1 : 0;
       if (!QSOL_ERROR_TERM(at_b) && qsol_add_preferred_for_branching(env, at_b) == 0) {
         preferred_ = true;
-        qsol_set_branching_polarity(env, at_b, nominal_true_[i] ? 1 : 0);
+        in[i] = true;
+        qsol_set_branching_polarity(env, at_b, nominal[i]);
       }
     }
+    if (preferred_) order_.emplace(env, terms_, std::move(nominal), in);
     return solve({});
+  }
+
+  // After take(): the failures on make the next set found at b, which
+  // orders the failure variables' decisions from then on (those of the
+  // latest sets last). False on an error of the solver.
+  bool order_by_found() {
+    ++sets_found_;
+    return !order_ || order_->take(on_, sets_found_);
   }
 
   // After find(): the failures at b of a path to the event, in the order
@@ -280,6 +299,8 @@ class BoundSearch {
   bool minimise_;
   bool preferring_ = false;  // the failure variables at b preferred (from the first path to the event)
   bool preferred_ = false;   // a preference given to the solver
+  std::optional<RecentSetsLastOrder> order_;  // of the preferred failure variables
+  std::size_t sets_found_ = 0;                // at b, minimised
 };
 
 }  // namespace
@@ -305,6 +326,10 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
   // the one before, which the blocking clause of the set found undoes only
   // from the level of its latest failure on.
   qsol_set_keep_search_trail(QsolEnc_get_qsol_env(enc), 1);
+  // The conflict of a block goes back below the level of the set's latest
+  // failure only: the failures decided between the level the learnt clause
+  // asserts at and that one are not decided again.
+  qsol_set_chronological_backtracking(QsolEnc_get_qsol_env(enc), 1);
   Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
   OStream* out = StreamMgr_get_output_ostream(streams_of(env));
   bool more = true;
@@ -343,6 +368,10 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
       if (search.find()) {
         Trace* trace = search.take(minimise, verify, &values);
         if (minimise && !verify) verify = found.add_members(search.on(), first_of_bound);
+        if (minimise && !search.order_by_found()) {
+          ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
+                                  __FILE__, __LINE__, __func__);
+        }
         counterexample(run, trace, b);
         run.pack_trace(trace);
         more = run.take_failure_values(values);

@@ -1328,7 +1328,7 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfTreesOfManyCutSetsAgreeWithSetAlgebra) 
 // The SMT bounded engine's cut sets of a model and task at a bound, all
 // loops, against the expected ones.
 void expect_smt_bounded_cut_sets(const std::string& model, const std::string& task, int bound, const CutSets& expected,
-                                 const std::string& why) {
+                                 const std::string& why, long long* decisions = nullptr) {
   SaEnv s;
   ASSERT_TRUE(s.load_text(model, task)) << s.err();
   ASSERT_EQ(0, s.run("go_qsol")) << s.err();
@@ -1338,10 +1338,12 @@ void expect_smt_bounded_cut_sets(const std::string& model, const std::string& ta
   Prop_set_environment_fsms(s.env(), prop);
   FaultTree* tree = nullptr;
   int status = 1;
+  const long long before = qsol_decisions_of_process();
   s.guarded([&] {
     status = find_mcs_qsol_bmc_invar(s.env(), prop, true, bound, 0, 0, true, true, false, false, -1, nullptr, "", &tree,
                                      nullptr);
   });
+  if (decisions != nullptr) *decisions = qsol_decisions_of_process() - before;
   Prop_destroy(prop);
   ASSERT_EQ(0, status) << why << "\n" << s.err();
   ASSERT_NE(nullptr, tree) << why;
@@ -1363,6 +1365,32 @@ TEST(FaultTreeCorpus, SmtBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
     const Tree t = ftcorpus::random_tree(c.seed, c.events, 300);
     expect_smt_bounded_cut_sets(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history), c.frozen ? 0 : 1,
                                 set_algebra_cut_sets(t), t.name);
+  }
+}
+
+// The SMT bounded engine's searches of one bound go on from the assignment
+// the last one left, which the blocking clause of the set found undoes
+// from the level of its latest failure on: the failures of the latest sets
+// found are decided last, so that few decisions are taken again after each
+// block. Drawn trees of 400 and 1,000 events and thousands of cut sets,
+// frozen at bound 0 and history-named at bound 1: the cut sets are set
+// algebra's, and the SMT searches' decisions (which do not depend on the
+// machine) stay within a bound per cut set.
+TEST(FaultTreeCorpus, SmtBoundedEngineDecidesTheFailuresOfTheLatestSetsLast) {
+  const struct {
+    int events;
+    unsigned seed;
+    bool frozen, history;
+  } cases[] = {{400, 10, true, false}, {1000, 10, false, true}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 2000);
+    const CutSets expected = set_algebra_cut_sets(t);
+    long long decisions = 0;
+    expect_smt_bounded_cut_sets(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history), c.frozen ? 0 : 1,
+                                expected, t.name, &decisions);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_LT(decisions, 150LL * static_cast<long long>(expected.size()))
+        << t.name << ": " << decisions << " decisions for " << expected.size();
   }
 }
 
