@@ -93,6 +93,9 @@ class BoundSearch {
     qsol_env env = QsolEnc_get_qsol_env(enc);
     true_ = qsol_make_true(env);
     false_ = qsol_make_false(env);
+    // The searches go on from the last assignment: a model's values are
+    // mostly those of the one before.
+    reader_.read_changes(true);
     selector_ = fresh_selector();
     qsol_assert_formula(env, qsol_make_or(env, qsol_make_not(env, selector_),
                                           QsolEnc_expr_to_term(enc, QsolBmc_expr_at_time(em, event, b))));

@@ -252,6 +252,7 @@ void QsolTraceReader::read_values(int k) {
   // How each place is read (kinds_) is found with the list.
   if (asked_k_ != k) {
     asked_terms_.clear();
+    asked_at_.clear();
     kinds_.assign(values_.size(), kAsked);
     bool all_found = true;
     for (int i = 0; i <= k; ++i) {
@@ -278,35 +279,66 @@ void QsolTraceReader::read_values(int k) {
         }
         kind = read.boolean ? kAskedTruth : kAsked;
         asked_terms_.push_back(frame[r]);
+        asked_at_.push_back(static_cast<std::size_t>(i) * n + r);
       }
     }
     asked_k_ = all_found ? k : -1;
+    booleans_only_ = std::all_of(kinds_.begin(), kinds_.end(),
+                                 [](std::uint8_t kind) { return kind == kAskedTruth || kind == kAsBefore; });
+    changes_ready_ = false;
   }
-  asked_values_.assign(asked_terms_.size(), qsol_term{nullptr});
-  const bool together = asked_terms_.empty() || qsol_get_model_values(enc_->env, asked_terms_.data(),
-                                                                      asked_terms_.size(), asked_values_.data()) == 0;
-  std::size_t next = 0;
-  const std::uint8_t* const kinds = kinds_.data();
+  std::uint8_t* const kinds = kinds_.data();
   Node** const values = values_.data();
   signed char* const truths = truths_.data();
   const void* const true_repr = true_.repr;
   const void* const false_repr = false_.repr;
+  // The place of a Boolean's value asked for.
+  auto put_asked_truth = [&](std::size_t at, qsol_term term) {
+    // (a truth told by its term, the common case, without the read)
+    if (!QSOL_ERROR_TERM(term) && (term.repr == true_repr || term.repr == false_repr)) {
+      const bool truth = term.repr == true_repr;
+      truths[at] = truth ? 1 : 0;
+      values[at] = truth ? on : off;
+    } else {
+      truths[at] = -1;
+      values[at] = boolean_value(reads_[at % n], term, em);
+    }
+  };
+  bool together = true;
+  if (read_changes_ && booleans_only_ && !asked_terms_.empty()) {
+    // Only the places of the values the model changed are written again:
+    // each, and the places after it that read it as before.
+    if (!changes_ready_) asked_values_.assign(asked_terms_.size(), qsol_term{nullptr});
+    changed_.resize(asked_terms_.size());
+    std::size_t num_changed = 0;
+    together = qsol_get_model_value_changes(enc_->env, asked_terms_.data(), asked_terms_.size(), asked_values_.data(),
+                                            changes_ready_ ? 0 : 1, changed_.data(), &num_changed) == 0;
+    if (together && changes_ready_ && num_changed < asked_terms_.size()) {
+      for (std::size_t c = 0; c < num_changed; ++c) {
+        const std::size_t j = changed_[c];
+        const std::size_t at = asked_at_[j];
+        put_asked_truth(at, asked_values_[j]);
+        for (std::size_t later = at + n; later < values_.size() && kinds[later] == kAsBefore; later += n) {
+          values[later] = values[later - n];
+          truths[later] = truths[later - n];
+        }
+      }
+      return;
+    }
+    changes_ready_ = together;
+  } else {
+    asked_values_.assign(asked_terms_.size(), qsol_term{nullptr});
+    together = asked_terms_.empty() ||
+               qsol_get_model_values(enc_->env, asked_terms_.data(), asked_terms_.size(), asked_values_.data()) == 0;
+  }
+  std::size_t next = 0;
   for (int i = 0; i <= k; ++i) {
     const std::vector<qsol_term>& frame = terms_[static_cast<std::size_t>(i)];
     for (std::size_t r = 0; r < n; ++r) {
       const std::size_t at = static_cast<std::size_t>(i) * n + r;
       const std::uint8_t kind = kinds[at];
       if (kind == kAskedTruth && together) {
-        // (a truth told by its term, the common case, without the read)
-        const qsol_term term = asked_values_[next++];
-        if (!QSOL_ERROR_TERM(term) && (term.repr == true_repr || term.repr == false_repr)) {
-          const bool truth = term.repr == true_repr;
-          truths[at] = truth ? 1 : 0;
-          values[at] = truth ? on : off;
-        } else {
-          truths[at] = -1;
-          values[at] = boolean_value(reads_[r], term, em);
-        }
+        put_asked_truth(at, asked_values_[next++]);
         continue;
       }
       const Read& read = reads_[r];
