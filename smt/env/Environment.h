@@ -410,6 +410,7 @@ private:
         std::vector<lbool> model;
         std::vector<std::size_t> first;
         std::vector<std::size_t> positions;
+        std::size_t low = 0, high = 0; // the variables read lie in [low, high)
     };
     ChangeReads change_reads_;
     std::unique_ptr<UnsatCoreStore> core_store_;

@@ -220,18 +220,15 @@ void Environment::get_model_value_changes(Term *const *terms, std::size_t n, Ter
     const std::vector<lbool> &model = dpll_->model();
     if (last.valid && made == cheap_reads_made_ && last.reads_made == made &&
         last.forgotten == dpll_->forgotten_var_terms() && last.model.size() == model.size()) {
-        // The variables whose value changed, a word of values at a time.
-        const std::size_t size = model.size();
-        constexpr std::size_t kWord = sizeof(std::uint64_t);
-        for (std::size_t w = 0; w < size; w += kWord) {
-            const std::size_t len = std::min(kWord, size - w);
-            std::uint64_t now = 0, before = 0;
-            std::memcpy(&now, model.data() + w, len);
-            std::memcpy(&before, last.model.data() + w, len);
-            if (now == before) {
+        // The variables whose value changed, found a block of values at a
+        // time over the variables the list reads.
+        constexpr std::size_t kBlock = 64;
+        for (std::size_t w = last.low; w < last.high; w += kBlock) {
+            const std::size_t end = std::min(w + kBlock, last.high);
+            if (end - w == kBlock && std::memcmp(model.data() + w, last.model.data() + w, kBlock) == 0) {
                 continue;
             }
-            for (std::size_t v = w; v < w + len; ++v) {
+            for (std::size_t v = w; v < end; ++v) {
                 if (model[v] == last.model[v]) {
                     continue;
                 }
@@ -281,6 +278,14 @@ void Environment::get_model_value_changes(Term *const *terms, std::size_t n, Ter
         }
     }
     last.model = model;
+    last.low = 0;
+    while (last.low < size && last.first[last.low + 1] == last.first[last.low]) {
+        ++last.low;
+    }
+    last.high = size;
+    while (last.high > last.low && last.first[last.high] == last.first[last.high - 1]) {
+        --last.high;
+    }
     last.reads_made = cheap_reads_made_;
     last.forgotten = dpll_->forgotten_var_terms();
     last.valid = true;

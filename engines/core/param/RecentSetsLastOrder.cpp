@@ -20,12 +20,19 @@ bool RecentSetsLastOrder::take(const std::vector<std::size_t>& members, std::siz
   for (const std::size_t j : members) last_set_[j] = found;
   if (found != next_sort_) return true;
   next_sort_ += next_sort_ / 200 + 1;
-  return sort_again();
+  const bool ok = sort_again();
+  sorted_up_to_ = found;
+  return ok;
 }
 
 bool RecentSetsLastOrder::sort_again() {
-  std::stable_sort(order_.begin(), order_.end(),
-                   [&](std::size_t a, std::size_t b) { return last_set_[a] < last_set_[b]; });
+  // The order is sorted by the sets found up to the last sort, and the
+  // indices of the sets found since hold greater ones: those stay in their
+  // order, and these follow, sorted among themselves (a stable sort of the
+  // whole order gives the same).
+  const auto since =
+      std::stable_partition(order_.begin(), order_.end(), [&](std::size_t j) { return last_set_[j] <= sorted_up_to_; });
+  std::stable_sort(since, order_.end(), [&](std::size_t a, std::size_t b) { return last_set_[a] < last_set_[b]; });
   ordered_.clear();
   for (const std::size_t j : order_) ordered_.push_back(terms_[j]);
   if (qsol_reorder_preferred_for_branching(solver_, ordered_.data(), ordered_.size()) == 0) return true;

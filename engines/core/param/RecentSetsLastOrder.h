@@ -47,4 +47,5 @@ class RecentSetsLastOrder {
   std::vector<std::size_t> last_set_;  // per index, the latest set holding it (0: none)
   std::vector<qsol_term> ordered_;     // scratch: the terms in order_
   std::size_t next_sort_ = 32;
+  std::size_t sorted_up_to_ = 0;  // the sets found at the last sort
 };

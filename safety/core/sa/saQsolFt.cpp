@@ -1,6 +1,7 @@
 // The SMT-based fault-tree engine (see saQsolFt.h).
 #include "safety/core/sa/saQsolFt.h"
 
+#include <algorithm>
 #include <cassert>
 #include <optional>
 #include <string>
@@ -178,20 +179,28 @@ class BoundSearch {
       std::vector<qsol_term>& some_off = some_off_;
       off.clear();
       some_off.clear();
-      on_.clear();
-      values->clear();
-      // The failures off are asked for by a verifying round only; a term
-      // of theirs made already is not asked for otherwise (one still to be
-      // made is, as before).
-      for (std::size_t i = 0; i < vars_.size(); ++i) {
-        const bool value = value_at_b(i);
-        values->push_back(value ? ExprMgr_true(em_) : ExprMgr_false(em_));
-        if (value != nominal_true_[i]) {
-          some_off.push_back(off_at_b(i));
-          on_.push_back(i);
-        } else if (verify || !off_made(i)) {
-          off.push_back(off_at_b(i));
+      if (verify || !take_changes(values)) {
+        on_.clear();
+        values->clear();
+        // The failures off are asked for by a verifying round only; a term
+        // of theirs made already is not asked for otherwise (one still to
+        // be made is, as before).
+        bool every_truth = true;
+        for (std::size_t i = 0; i < vars_.size(); ++i) {
+          every_truth = every_truth && truths_[i] >= 0 && off_made(i);
+          const bool value = value_at_b(i);
+          values->push_back(value ? ExprMgr_true(em_) : ExprMgr_false(em_));
+          if (value != nominal_true_[i]) {
+            some_off.push_back(off_at_b(i));
+            on_.push_back(i);
+          } else if (verify || !off_made(i)) {
+            off.push_back(off_at_b(i));
+          }
         }
+        last_truths_ = truths_;
+        changes_ready_ = every_truth && !verify;
+      } else {
+        for (const std::size_t i : on_) some_off.push_back(off_at_b(i));
       }
       if (!minimise || some_off.empty()) return trace();
       if (!verify) {
@@ -228,6 +237,42 @@ class BoundSearch {
   // After take(): the failures on in the model read last, by index.
   const std::vector<std::size_t>& on() const { return on_; }
 
+ private:
+  // The model read last against the one taken before it, where every
+  // failure's truth was read off the search and its term off made: the
+  // values and the failures on that changed are taken over. False (nothing
+  // done) otherwise, or when a truth changed to none.
+  bool take_changes(std::vector<Node*>* values) {
+    const std::size_t n = truths_.size();
+    if (!changes_ready_ || last_truths_.size() != n || values->size() != n) return false;
+    constexpr std::size_t kBlock = 16;
+    for (std::size_t w = 0; w < n; w += kBlock) {
+      const std::size_t end = std::min(w + kBlock, n);
+      if (std::equal(truths_.begin() + static_cast<std::ptrdiff_t>(w),
+                     truths_.begin() + static_cast<std::ptrdiff_t>(end),
+                     last_truths_.begin() + static_cast<std::ptrdiff_t>(w)))
+        continue;
+      for (std::size_t i = w; i < end; ++i) {
+        if (truths_[i] == last_truths_[i]) continue;
+        if (truths_[i] < 0) {
+          changes_ready_ = false;
+          return false;
+        }
+        const bool value = truths_[i] == 1;
+        last_truths_[i] = truths_[i];
+        (*values)[i] = value ? ExprMgr_true(em_) : ExprMgr_false(em_);
+        const auto at = std::lower_bound(on_.begin(), on_.end(), i);
+        if (value != nominal_true_[i]) {
+          on_.insert(at, i);
+        } else {
+          on_.erase(at);
+        }
+      }
+    }
+    return true;
+  }
+
+ public:
   // The counterexample (not registered) of the model read last, packed by
   // the run's packer.
   Trace* trace() { return reader_.packed_trace_of_read(TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample", packer_); }
@@ -293,6 +338,10 @@ class BoundSearch {
   std::vector<qsol_term> some_off_;
   std::vector<std::size_t> on_;   // the indices of the failures on
   std::vector<int> truths_;       // their truths read off the last model (-1: none)
+  // The truths of the model taken last, and whether every one was read off
+  // the search with the term of the failure off made (take_changes).
+  std::vector<int> last_truths_;
+  bool changes_ready_ = false;
   int b_;
   qsol_term selector_;
   qsol_term true_;
