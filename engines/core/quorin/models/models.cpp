@@ -318,10 +318,17 @@ void QsolTraceReader::read_values(int k) {
         const std::size_t j = changed_[c];
         const std::size_t at = asked_at_[j];
         put_asked_truth(at, asked_values_[j]);
+        changed_places_.push_back(at);
         for (std::size_t later = at + n; later < values_.size() && kinds[later] == kAsBefore; later += n) {
           values[later] = values[later - n];
           truths[later] = truths[later - n];
+          changed_places_.push_back(later);
         }
+      }
+      // (more places than a packing anew puts: it is one)
+      if (changed_places_.size() > values_.size()) {
+        pack_stale_ = true;
+        changed_places_.clear();
       }
       return;
     }
@@ -331,6 +338,9 @@ void QsolTraceReader::read_values(int k) {
     together = asked_terms_.empty() ||
                qsol_get_model_values(enc_->env, asked_terms_.data(), asked_terms_.size(), asked_values_.data()) == 0;
   }
+  // (every place written: the rows packed last are of another read)
+  pack_stale_ = true;
+  changed_places_.clear();
   std::size_t next = 0;
   for (int i = 0; i <= k; ++i) {
     const std::vector<qsol_term>& frame = terms_[static_cast<std::size_t>(i)];
@@ -476,8 +486,15 @@ bool QsolTraceReader::pack_read(Trace* trace, TracePacker* packer) {
   const auto state_count = static_cast<std::size_t>(Trace_section_size(trace, TRACE_SECTION_STATE_VAR));
   const std::size_t per_step =
       state_count + static_cast<std::size_t>(Trace_section_size(trace, TRACE_SECTION_INPUT_VAR));
-  packed_frozen_.assign(frozen_count, nullptr);
-  packed_vars_.assign(per_step * static_cast<std::size_t>(k + 1), nullptr);
+  // The rows of the last packing, for a read of the changes since (only
+  // the places changed are put again), else made anew.
+  const bool by_changes = !pack_stale_ && packed_k_ == k && packed_frozen_.size() == frozen_count &&
+                          packed_vars_.size() == per_step * static_cast<std::size_t>(k + 1) && pack_slots_.size() == n;
+  packed_k_ = -1;
+  if (!by_changes) {
+    packed_frozen_.assign(frozen_count, nullptr);
+    packed_vars_.assign(per_step * static_cast<std::size_t>(k + 1), nullptr);
+  }
   // Where each read's values go, found once for the places: not at all
   // (not in the language), nowhere packed (not a Boolean variable of the
   // three sections), the frozen row, or a step's row at an offset.
@@ -502,24 +519,53 @@ bool QsolTraceReader::pack_read(Trace* trace, TracePacker* packer) {
   // The values where put_read puts them (a frozen variable's last one
   // stays), each a truth value of a Boolean variable.
   const PackSlot* const slots = pack_slots_.data();
-  for (int i = 0; i <= k; ++i) {
-    for (std::size_t r = 0; r < n; ++r) {
-      const std::size_t at = static_cast<std::size_t>(i) * n + r;
-      Node* value = values_[at];
-      const PackSlot& slot = slots[r];
-      const int step = slot.input ? i + 1 : i;
-      if (step > k || value == nullptr || slot.kind == PackSlot::kOut) continue;
-      // (a truth told by its term is a truth value)
-      const bool truth = truths_[at] >= 0 || node_get_type(value) == TRUEEXP || node_get_type(value) == FALSEEXP;
-      if (slot.kind == PackSlot::kNone || !truth) return false;
-      if (slot.kind == PackSlot::kFrozen) {
-        packed_frozen_[slot.offset] = value;
-      } else {
-        packed_vars_[static_cast<std::size_t>(step) * per_step + slot.offset] = value;
+  // Puts the value of place `at`; false when it is none of the packing.
+  auto put = [&](std::size_t at, bool fresh) {
+    const std::size_t r = at % n;
+    const int i = static_cast<int>(at / n);
+    Node* value = values_[at];
+    const PackSlot& slot = slots[r];
+    const int step = slot.input ? i + 1 : i;
+    if (step > k || slot.kind == PackSlot::kOut) return true;
+    if (value == nullptr) {
+      // (what a packing anew leaves there: nothing, or an earlier frame's
+      // frozen value)
+      if (slot.kind == PackSlot::kStep) packed_vars_[static_cast<std::size_t>(step) * per_step + slot.offset] = nullptr;
+      return fresh || slot.kind != PackSlot::kFrozen;
+    }
+    // (a truth told by its term is a truth value)
+    const bool truth = truths_[at] >= 0 || node_get_type(value) == TRUEEXP || node_get_type(value) == FALSEEXP;
+    if (slot.kind == PackSlot::kNone || !truth) return false;
+    if (slot.kind == PackSlot::kFrozen) {
+      packed_frozen_[slot.offset] = value;
+    } else {
+      packed_vars_[static_cast<std::size_t>(step) * per_step + slot.offset] = value;
+    }
+    return true;
+  };
+  if (by_changes) {
+    // A frozen variable's value at a frame before its last one changed,
+    // the last one not: that one stays the packing's.
+    auto last_frame_kept = [&](std::size_t at) {
+      if (slots[at % n].kind != PackSlot::kFrozen) return false;
+      for (std::size_t later = at + n; later < values_.size(); later += n) {
+        if (values_[later] != nullptr) return true;
       }
+      return false;
+    };
+    for (const std::size_t at : changed_places_) {
+      if (last_frame_kept(at)) continue;
+      if (!put(at, false)) return false;
+    }
+  } else {
+    for (std::size_t at = 0; at < values_.size(); ++at) {
+      if (!put(at, true)) return false;
     }
   }
   packer->pack_fresh(trace, packed_frozen_, packed_vars_, k);
+  packed_k_ = k;
+  pack_stale_ = false;
+  changed_places_.clear();
   return true;
 }
 

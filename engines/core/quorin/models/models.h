@@ -94,8 +94,10 @@ class QsolTraceReader {
   // with the values read; false (nothing done) when the places are of
   // another language or a value is not a truth value of a Boolean variable.
   bool pack_read(Trace* trace, TracePacker* packer);
-  std::vector<Node*> packed_frozen_;  // scratch of pack_read
+  // The rows pack_read put last, of a read of k frames (-1: none kept).
+  std::vector<Node*> packed_frozen_;
   std::vector<Node*> packed_vars_;
+  int packed_k_ = -1;
   // Where pack_read puts a read's values, per read (empty: not found for
   // the places yet).
   struct PackSlot {
@@ -140,6 +142,10 @@ class QsolTraceReader {
   bool booleans_only_ = false;
   bool changes_ready_ = false;
   std::vector<std::size_t> changed_;
+  // Whether a read since the rows packed last wrote every place, and else
+  // the places the reads since wrote.
+  bool pack_stale_ = true;
+  std::vector<std::size_t> changed_places_;
   // By frame then read, how the value is read while the list stands: through
   // its bits, as at the frame before, from the list (a Boolean's or
   // another's), or alone (its term not found).
