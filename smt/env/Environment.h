@@ -401,7 +401,7 @@ private:
     // What get_model_value_changes read last: the cheap reads it rested on
     // (by the count made then), the forgotten variable terms then, the
     // search's model then, and by variable the positions of the list read
-    // off it (positions_[first_[v]..first_[v + 1])). Not valid: every value
+    // off it (positions[first[v]..first[v + 1])). Not valid: every value
     // is read.
     struct ChangeReads {
         bool valid = false;
