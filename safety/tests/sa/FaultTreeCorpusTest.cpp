@@ -1398,7 +1398,7 @@ TEST(FaultTreeCorpus, ParametricSatRoadDecidesTheParametersOfTheLatestRegionsLas
 // The SMT bounded engine's cut sets of a model and task at a bound, all
 // loops, against the expected ones.
 void expect_smt_bounded_cut_sets(const std::string& model, const std::string& task, int bound, const CutSets& expected,
-                                 const std::string& why) {
+                                 const std::string& why, long long* decisions = nullptr) {
   SaEnv s;
   ASSERT_TRUE(s.load_text(model, task)) << s.err();
   ASSERT_EQ(0, s.run("go_qsol")) << s.err();
@@ -1408,10 +1408,12 @@ void expect_smt_bounded_cut_sets(const std::string& model, const std::string& ta
   Prop_set_environment_fsms(s.env(), prop);
   FaultTree* tree = nullptr;
   int status = 1;
+  const long long before = qsol_decisions_of_process();
   s.guarded([&] {
     status = find_mcs_qsol_bmc_invar(s.env(), prop, true, bound, 0, 0, true, true, false, false, -1, nullptr, "", &tree,
                                      nullptr);
   });
+  if (decisions != nullptr) *decisions = qsol_decisions_of_process() - before;
   Prop_destroy(prop);
   ASSERT_EQ(0, status) << why << "\n" << s.err();
   ASSERT_NE(nullptr, tree) << why;
@@ -1433,6 +1435,35 @@ TEST(FaultTreeCorpus, SmtBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
     const Tree t = ftcorpus::random_tree(c.seed, c.events, 300);
     expect_smt_bounded_cut_sets(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history), c.frozen ? 0 : 1,
                                 set_algebra_cut_sets(t), t.name);
+  }
+}
+
+// The SMT bounded engine's searches of one bound go on from the assignment
+// the last one left, which the blocking clause of the set found undoes
+// from the level of its latest failure on: the failures of the latest sets
+// found are decided last, so that few decisions are taken again after each
+// block. Drawn trees of 400 and 1,000 events and thousands of cut sets,
+// frozen at bound 0 and history-named at bound 1: the cut sets are set
+// algebra's, and the SMT searches' decisions (which do not depend on the
+// machine) stay within a bound per cut set. Decided in the order of the
+// failure variables they took 213 and 431 decisions per cut set, by the
+// latest sets 54 and 119, with the block's conflict going back one level
+// only 45 and 98.
+TEST(FaultTreeCorpus, SmtBoundedEngineDecidesTheFailuresOfTheLatestSetsLast) {
+  const struct {
+    int events;
+    unsigned seed;
+    bool frozen, history;
+  } cases[] = {{400, 10, true, false}, {1000, 10, false, true}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 2000);
+    const CutSets expected = set_algebra_cut_sets(t);
+    long long decisions = 0;
+    expect_smt_bounded_cut_sets(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history), c.frozen ? 0 : 1,
+                                expected, t.name, &decisions);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_LT(decisions, 150LL * static_cast<long long>(expected.size()))
+        << t.name << ": " << decisions << " decisions for " << expected.size();
   }
 }
 
@@ -1551,17 +1582,22 @@ TEST(FaultTreeCorpus, BoundedCutSetsOfAThousandEventTreeHaveTheirProbabilityWith
 }
 
 // A bounded engine at bound k on a drawn tree (frozen failures or not,
-// history-named in the task or not): a SAT one, or the SMT one
-// ("qsol_bmc", minimising). Its cut sets are set algebra's, each path it
-// found re-executes on the model (the engine's own executor), and the last
-// step of each fails exactly the events of one minimal cut set (so the
-// event holds there), every cut set on one path. The number of paths is
-// added to *paths.
+// history-named in the task or not, ok flags or not): a SAT one, or the
+// SMT one ("qsol_bmc", minimising). Its cut sets are set algebra's (or the
+// reference's, with the reference's probability), each path it found
+// re-executes on the model (the engine's own executor), and the last step
+// of each fails exactly the events of one minimal cut set (so the event
+// holds there; an ok flag fails FALSE), every cut set on one path. The
+// number of paths is added to *paths.
 void expect_witnesses_fail_exactly_their_cut_sets(const Tree& t, bool frozen, bool history, const std::string& engine,
-                                                  int k, int* paths) {
+                                                  int k, int* paths, const SaResult* reference = nullptr) {
   const std::string label =
       t.name + " " + engine + " -k " + std::to_string(k) + (frozen ? " frozen" : "") + (history ? " history" : "");
-  const CutSets expected = set_algebra_cut_sets(t);
+  const CutSets expected = reference != nullptr ? reference->cut_sets : set_algebra_cut_sets(t);
+  std::set<std::string> flags;
+  for (int e = 0; e < static_cast<int>(t.probabilities.size()); ++e) {
+    if (t.ok_flag(e)) flags.insert(ftcorpus::event_name(e));
+  }
   const bool smt = engine == "qsol_bmc";
   SaEnv s;
   if (smt) {
@@ -1590,6 +1626,12 @@ void expect_witnesses_fail_exactly_their_cut_sets(const Tree& t, bool frozen, bo
   ASSERT_EQ(0, status) << label << "\n" << s.err();
   ASSERT_NE(nullptr, tree) << label;
   EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
+  if (reference != nullptr) {
+    double probability = -1;
+    s.guarded(
+        [&] { probability = compute_ft_probability(s.env(), Sa_get_task(s.env()), tree, false, false, nullptr); });
+    EXPECT_NEAR(reference->probability, probability, 1e-12 + 1e-9 * reference->probability) << label;
+  }
   CompleteTraceExecutor* executor = TraceMgr_get_complete_trace_executor(traces, smt ? "smt" : "sat");
   ASSERT_NE(nullptr, executor);
   MasterPrinter* printer = PellumEnv_get<MasterPrinter>(s.env(), ENV_WFF_PRINTER);
@@ -1601,8 +1643,8 @@ void expect_witnesses_fail_exactly_their_cut_sets(const Tree& t, bool frozen, bo
     std::set<std::string> failed;
     TraceStepIter it = Trace_step_iter(trace, Trace_last_step(trace), TRACE_MASK_FROZEN_VARS | TRACE_MASK_STATE_VARS);
     for (Node *symbol, *value; TraceStepIter_next(&it, &symbol, &value);) {
-      if (node_get_type(value) != TRUEEXP) continue;
       const CString name(MasterPrinter_node_to_string(printer, symbol));
+      if (node_get_type(value) != (flags.count(name.get()) != 0 ? FALSEEXP : TRUEEXP)) continue;
       // The events' own variables (not the history variables made for them).
       if (std::regex_match(name.get(), std::regex("e[0-9]+"))) failed.insert(name.get());
     }
@@ -1702,6 +1744,35 @@ TEST(FaultTreeCorpus, SmtBoundedWitnessesReExecuteWithExactlyTheirCutSetsFailure
     if (HasFatalFailure()) return;
   }
   EXPECT_GT(paths, 300);
+}
+
+// A drawn campaign of the SMT bounded engine against the BDD engine: small
+// trees in every variant (frozen failures, permanent ones, permanent ones
+// named as their own history, ok flags failing to FALSE), at bounds 0 to 3
+// (1 to 3 where the failures start off). The cut sets and the probability
+// are the BDD engine's, and every counterexample re-executes and fails at
+// its last step exactly the events of one cut set, each on one of them.
+TEST(FaultTreeCorpus, SmtBoundedCampaignAgreesWithTheBddEngineAndItsPathsReExecute) {
+  int paths = 0;
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    const unsigned variant = seed % 4;  // frozen, permanent, history, ok flags
+    const bool frozen = variant == 0, history = variant == 2;
+    Tree t = ftcorpus::random_tree(600 + seed, 6 + 5 * static_cast<int>(seed % 5), 40);
+    if (variant == 3) t = ftcorpus::with_ok_flags(t, seed);
+    const int k = frozen ? static_cast<int>(seed / 4 % 4) : 1 + static_cast<int>(seed / 4 % 3);
+    SaResult reference;
+    {
+      // (one analysis session at a time in the process)
+      SaEnv bdd;
+      ASSERT_TRUE(bdd.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) << bdd.err();
+      reference = bdd.fault_tree("top");
+      ASSERT_EQ(0, reference.status) << t.name << "\n" << bdd.err();
+      reference.tree = nullptr;  // the session's
+    }
+    expect_witnesses_fail_exactly_their_cut_sets(t, frozen, history, "qsol_bmc", k, &paths, &reference);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(paths, 100);
 }
 
 // The traces of a listing, each from its "Trace Description:" line to the
