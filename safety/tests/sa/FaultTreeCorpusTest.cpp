@@ -1730,6 +1730,149 @@ TEST(FaultTreeCorpus, BoundedEngineWitnessesReExecuteWithExactlyTheirCutSetsFail
   EXPECT_GT(paths, 300);
 }
 
+// The SAT bounded engines decide the failure variables in the event's
+// order (the levels of their bits in the diagram order), by which their
+// models are still minimal in the failures and the search of a bound still
+// ends with every minimal cut set found once; only the order of finding them
+// moves. A drawn campaign: small trees, the failures frozen, permanent,
+// named as their own history or partly ok flags, each of bmc, bmc_inc and
+// the simple-path engine with and without the completeness check at a
+// bound of 0 to 3 (all four met on every tree). The cut sets and the
+// probability are the BDD engine's (none below the first step a failure
+// shows at), and every counterexample re-executes on the model and fails at
+// its last step exactly the events of one cut set, each cut set on one.
+TEST(FaultTreeCorpus, SatBoundedEnginesInTheEventsOrderGiveTheBddEnginesCutSetsAndProbability) {
+  const struct {
+    const char* name;
+    bool frozen, history, ok_flags;
+  } variants[] = {{"frozen", true, false, false},
+                  {"permanent", false, false, false},
+                  {"history", false, true, false},
+                  {"ok_flags", false, false, true}};
+  const struct {
+    const char* name;
+    bool completeness;
+  } engines[] = {{"bmc", false}, {"bmc_inc", false}, {"sbmc", false}, {"sbmc", true}};
+  int paths = 0, bounds_with_sets = 0;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    const Tree plain = ftcorpus::random_tree(300 + seed, 12 + 4 * static_cast<int>(seed), 60);
+    for (const auto& v : variants) {
+      const Tree t = v.ok_flags ? ftcorpus::with_ok_flags(plain, seed) : plain;
+      const std::string model = ftcorpus::smv_model(t, v.frozen), task = ftcorpus::task_file(t, v.history);
+      // One session at a time in the process: the BDD engine's first.
+      CutSets reference_sets;
+      double reference_probability = -1;
+      {
+        SaEnv b;
+        ASSERT_TRUE(b.load_text(model, task)) << b.err();
+        const SaResult reference = b.fault_tree("top");
+        ASSERT_EQ(0, reference.status) << t.name << " " << v.name << "\n" << b.err();
+        reference_sets = reference.cut_sets;
+        reference_probability = reference.probability;
+      }
+      for (std::size_t e = 0; e < std::size(engines); ++e) {
+        const auto& engine = engines[e];
+        const int k = static_cast<int>((seed + e) % 4);
+        const std::string label =
+            t.name + " " + v.name + " " + engine.name + (engine.completeness ? " -c" : "") + " -k " + std::to_string(k);
+        const CutSets expected = k >= (v.frozen ? 0 : 1) ? reference_sets : CutSets();
+        SaEnv s;
+        ASSERT_TRUE(set_up_for_sat_engines(s, model, task)) << label;
+        Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+        ASSERT_NE(nullptr, prop);
+        Prop_set_environment_fsms(s.env(), prop);
+        TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
+        const int before = TraceMgr_get_size(traces);
+        FaultTree* tree = nullptr;
+        int status = 1;
+        if (engine.completeness || std::string(engine.name) != "sbmc") {
+          status = run_sat_bounded(s, prop, engine.name, k, -1, &tree);
+        } else {
+          s.guarded([&] {
+            status = ComputeFaultTreeSbmcInc(s.env(), prop, k, 0, true, false, false, true, true, false, false, false,
+                                             -1, nullptr, "", &tree, nullptr);
+          });
+        }
+        Prop_destroy(prop);
+        ASSERT_EQ(0, status) << label << "\n" << s.err();
+        ASSERT_NE(nullptr, tree) << label;
+        EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
+        if (!expected.empty()) {
+          ++bounds_with_sets;
+          double probability = -1;
+          s.guarded([&] {
+            probability = compute_ft_probability(s.env(), Sa_get_task(s.env()), tree, false, false, nullptr);
+          });
+          EXPECT_NEAR(reference_probability, probability, 1e-9 * reference_probability) << label;
+        }
+        CompleteTraceExecutor* executor = TraceMgr_get_complete_trace_executor(traces, "sat");
+        ASSERT_NE(nullptr, executor);
+        MasterPrinter* printer = PellumEnv_get<MasterPrinter>(s.env(), ENV_WFF_PRINTER);
+        CutSets witnessed;
+        for (int i = before; i < TraceMgr_get_size(traces); ++i) {
+          const Trace* trace = TraceMgr_get_trace_at_index(traces, i);
+          int steps = 0;
+          EXPECT_TRUE(CompleteTraceExecutor_execute(executor, trace, &steps)) << label << " path " << i;
+          std::set<std::string> failed;
+          TraceStepIter it =
+              Trace_step_iter(trace, Trace_last_step(trace), TRACE_MASK_FROZEN_VARS | TRACE_MASK_STATE_VARS);
+          for (Node *symbol, *value; TraceStepIter_next(&it, &symbol, &value);) {
+            const CString name(MasterPrinter_node_to_string(printer, symbol));
+            if (!std::regex_match(name.get(), std::regex("e[0-9]+"))) continue;
+            const int event = std::atoi(name.get() + 1) - 1;
+            if ((node_get_type(value) == TRUEEXP) != t.ok_flag(event)) failed.insert(name.get());
+          }
+          EXPECT_EQ(1u, expected.count(failed)) << label << " path " << i << ": not a minimal cut set";
+          EXPECT_TRUE(witnessed.insert(failed).second) << label << " path " << i << ": a cut set found again";
+          ++paths;
+        }
+        EXPECT_EQ(expected, witnessed) << label;
+        if (HasFailure()) return;
+      }
+    }
+  }
+  EXPECT_GT(bounds_with_sets, 40);
+  EXPECT_GT(paths, 1000);
+}
+
+// The order of the failure decisions on drawn trees of many cut sets: in
+// the event's order, related failures are decided one after the other, the
+// blocking clause of a set found undoes few of the decisions the kept trail
+// holds, and the searches of a bound take few decisions and conflicts per
+// cut set (a search the order makes slow goes on by activity). Counted in
+// the SAT solvers' decisions and conflicts of bmc's run (frozen failures,
+// bound 0): by activity alone, rnd400_s10 took 161 decisions and 7.8
+// conflicts per cut set, rnd1000_s18 307 and 3.6; in the event's order 117
+// and 4.6, 198 and 1.2.
+TEST(FaultTreeCorpus, SatBoundedSearchesDecideTheFailuresInTheEventsOrder) {
+  const struct {
+    unsigned seed;
+    int events;
+    double decisions, conflicts;  // per cut set, at most
+  } cases[] = {{10, 400, 135, 6}, {18, 1000, 250, 2.5}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 2000);
+    const CutSets expected = set_algebra_cut_sets(t);
+    SaEnv s;
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, true), ftcorpus::task_file(t)));
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    FaultTree* tree = nullptr;
+    const long long decisions = Cdcl_decisions_of_process(), conflicts = Cdcl_conflicts_of_process();
+    const int status = run_sat_bounded(s, prop, "bmc", 0, -1, &tree);
+    const double sets = static_cast<double>(expected.size());
+    const double per_set[2] = {static_cast<double>(Cdcl_decisions_of_process() - decisions) / sets,
+                               static_cast<double>(Cdcl_conflicts_of_process() - conflicts) / sets};
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << t.name << "\n" << s.err();
+    ASSERT_NE(nullptr, tree) << t.name;
+    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name;
+    EXPECT_LT(per_set[0], c.decisions) << t.name << ": decisions per cut set";
+    EXPECT_LT(per_set[1], c.conflicts) << t.name << ": conflicts per cut set";
+  }
+}
+
 // The same for the SMT bounded engine, minimising, whose searches of one
 // bound go on from the assignment the last one left, undone from the
 // latest failure of the blocking clause of the set it found: trees of many
@@ -2007,9 +2150,11 @@ void run_simple_path_with_completeness(const Tree& t, bool frozen, bool history,
 // bound 1, and the bounds past it hold no path outside them. Proved with
 // the failures at step k preferred off, each of those bounds went through
 // the ways of failing few variables at step k first (bound 6 took about
-// three times the run to bound 1); asked first for any path, the bounds
-// past the last cut set cost next to nothing. The cut sets are set
-// algebra's at both bounds; the work is counted in the solvers' conflicts.
+// three times the run to bound 1); asked first for any path, the five
+// bounds past the last cut set cost less than the run to bound 1 (some 1,900
+// conflicts, against 2,800 for the run with the failures decided in the
+// event's order, 9,800 by activity). The cut sets are set algebra's at both
+// bounds; the work is counted in the solvers' conflicts.
 TEST(FaultTreeCorpus, SimplePathBoundsPastTheLastCutSetCostLittle) {
   const Tree t = ftcorpus::random_tree(2, 1000, 2000);
   const CutSets expected = set_algebra_cut_sets(t);
@@ -2020,7 +2165,7 @@ TEST(FaultTreeCorpus, SimplePathBoundsPastTheLastCutSetCostLittle) {
                                       &conflicts[i]);
     if (HasFatalFailure()) return;
   }
-  EXPECT_LT(conflicts[1], 3 * conflicts[0] / 2)
+  EXPECT_LT(conflicts[1], 2 * conflicts[0])
       << "conflicts to bound 1 " << conflicts[0] << ", to bound 6 " << conflicts[1];
 }
 
