@@ -398,6 +398,19 @@ bool ParamIC3::join_region(const LitVec& region) {
 }
 
 bool ParamIC3::get_bad_cube(LitVec& out) {
+  // Before the first frame's first query, the bounded solver takes the
+  // regions of the step that a counterexample of that query would reach
+  // (one past the initial check's): on a circuit whose violations come a
+  // step late (each step's transition validated by a latch at the next),
+  // the top query would decide thousands of gates to find one of them,
+  // which then leads to that step's regions all the same.
+  if (depth_ == 1 && !early_step_asked_ && steps_ && top_answered_ != 1) {
+    early_step_asked_ = true;
+    // (a violation outside every region, the property failing whatever
+    // the parameters, is left to the search, which finds it as a
+    // counterexample)
+    if (regions_at_step(depth_ + options_.ic3_unroll) < 0) regions_.pop_back();
+  }
   // A later step the bounded solver has ruled out may answer them too,
   // reached from the initial image by steps whose inputs are all false.
   while (top_answered_ != 1 && !ruled_out_.empty()) {

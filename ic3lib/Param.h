@@ -121,6 +121,9 @@ class ParamIC3 : public IC3 {
   // The steps after K that the bounded solver ruled out since the last top
   // query, and those asked so.
   std::vector<int> ruled_out_, bridged_;
+  // Whether the step after the initial check's was asked of the bounded
+  // solver before the first top query.
+  bool early_step_asked_ = false;
   // A liveness property is decided on the liveness-to-safety model.
   std::unique_ptr<Prover> live_;
 };

@@ -688,7 +688,7 @@ TEST(ParamSynthesis, ARegionOfALaterStepIsTakenOnceByTheBoundedSolverMadeAgain) 
 // the bounded check answers the top frame's queries: the step it rules out
 // first (frozen), or the step after the first relational state (reached by
 // a step of false inputs). With one or two steps unrolled the top solver is
-// then asked no more (counted), and the run takes the course of the same
+// then asked no more (counted), no frame takes a lemma, and the run takes the course of the same
 // model under the constraint !z for a latch z that stays false (a
 // constraint, where the top solver is asked): the same regions, the
 // minimal fault sets of set algebra, the same bounds told and lemmas.
@@ -793,18 +793,23 @@ TEST(ParamSynthesis, FaultTreeModelsLeaveTheTopFramesQueriesToTheBoundedCheck) {
     if (minimal.empty()) continue;
     // (with two steps unrolled the relational model's first violations are
     // in the initial check, at its last step, which no step of false
-    // inputs reaches the top frame's states from: the top solver is asked)
+    // inputs reaches the top frame's states from; the step after it, which
+    // the bounded solver rules out before the first top query, is reached
+    // so)
     const struct {
       bool relational;
       const char* unroll;
       bool answered;
-    } cases[] = {{false, "1", true}, {false, "2", true}, {true, "1", true}, {true, "2", false}};
+    } cases[] = {{false, "1", true}, {false, "2", true}, {true, "1", true}, {true, "2", true}};
     for (const auto& [relational, unroll, answered] : cases) {
       const Course shortcut = course(f, relational, false, unroll), asked = course(f, relational, true, unroll);
       const std::string ctx = std::string(relational ? "relational" : "frozen") + " -u " + unroll + "\n" + f.aag();
       ASSERT_EQ(shortcut.verdict, 1) << ctx;
       EXPECT_EQ(shortcut.regions, minimal) << ctx;
       EXPECT_EQ(shortcut.stats.at("num_top_answered") != "0", answered) << ctx;
+      if (answered) {
+        EXPECT_EQ(shortcut.stats.at("num_added_cubes"), "0") << ctx;
+      }
       EXPECT_EQ(asked.stats.at("num_top_answered"), "0") << ctx;
       EXPECT_EQ(asked.verdict, shortcut.verdict) << ctx;
       EXPECT_EQ(asked.regions, shortcut.regions) << ctx;
