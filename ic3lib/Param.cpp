@@ -320,15 +320,22 @@ bool ParamIC3::minimal_violation(FrameSolver& q) {
   return sat;
 }
 
-int ParamIC3::regions_at_step(int i) {
+int ParamIC3::regions_at_step(int i, bool unit) {
   if (steps_spent_) build_steps_solver();
   FrameSolver& q = *steps_;
   constrain_steps(i);
   int found = 0;
   const ScopeExit join([this] { join_deferred_regions(); });
   defer_regions_ = all_true_initial_ == 1;
+  if (unit) {
+    q.solver->add_clause({-encode_property(q, unroller_, i, false)});
+    steps_spent_ = true;
+  }
   while (true) {
-    assumptions_.assign(1, -encode_property(q, unroller_, i, false));
+    if (unit)
+      assumptions_.clear();
+    else
+      assumptions_.assign(1, -encode_property(q, unroller_, i, false));
     if (!minimal_violation(q)) {
       if (i > options_.ic3_unroll) ruled_out_.push_back(i);
       return found;
@@ -406,13 +413,16 @@ bool ParamIC3::get_bad_cube(LitVec& out) {
   // (one past the initial check's): on a circuit whose violations come a
   // step late (each step's transition validated by a latch at the next),
   // the top query would decide thousands of gates to find one of them,
-  // which then leads to that step's regions all the same.
+  // which then leads to that step's regions all the same. The step's
+  // violation is a unit of the solver, as at the initial check's last
+  // step: the search learns shorter clauses (a later step asked makes the
+  // solver again).
   if (depth_ == 1 && !early_step_asked_ && steps_ && top_answered_ != 1) {
     early_step_asked_ = true;
     // (a violation outside every region, the property failing whatever
     // the parameters, is left to the search, which finds it as a
     // counterexample)
-    if (regions_at_step(depth_ + options_.ic3_unroll) < 0) regions_.pop_back();
+    if (regions_at_step(depth_ + options_.ic3_unroll, true) < 0) regions_.pop_back();
   }
   // A later step the bounded solver has ruled out may answer them too,
   // reached from the initial image by steps whose inputs are all false.

@@ -63,7 +63,9 @@ class ParamIC3 : public IC3 {
   void prefer_params_first(FrameSolver& q);
   // Records every region of the violations at step i outside the regions
   // known: their number, or -1 when a violation no region excludes is left.
-  int regions_at_step(int i);
+  // With `unit` the violation is a unit of the solver, which then answers
+  // no other step.
+  int regions_at_step(int i, bool unit = false);
   bool block_region(const LitVec& region);
   // The region's clause in the solver of the initial states (false when it
   // leaves it without a model) and in every frame solver.
