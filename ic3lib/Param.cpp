@@ -633,36 +633,16 @@ bool ParamIC3::image_answers_top(AigEdge from_image) {
   b.encoder = std::make_unique<CnfEncoder>(model_->aig(), *b.solver, false, false, true);
   if (options_.ic3_relind)
     for (int i = 0; i < K; i++) b.solver->add_clause({b.encoder->encode(unroller_.at_time(p, i))});
+  // The top query's violation and the property on the image path are
+  // units, propagated once at the root: asked as assumptions they were
+  // propagated again after every backjump, and where each conjunct of the
+  // image's violation takes a conflict (permanent failures) that was a
+  // thousand decisions per conflict.
   b.solver->add_clause({-b.encoder->encode(unroller_.at_time(p, K))});
-  // The image's violation is a conjunction: each conjunct is asked apart,
-  // the top query's violation a unit. (Asked at once, the negated
-  // conjunction is one clause of a literal per conjunct, and the search
-  // refutes its literals one conflict each, deciding the top query's
-  // failures anew every time; apart, most conjuncts fall to propagation.)
-  const AigManager& aig = model_->aig();
-  std::vector<AigEdge> conjuncts, stack{aig_not(from_image)};
-  std::unordered_set<AigEdge> listed;
-  while (!stack.empty()) {
-    const AigEdge c = stack.back();
-    stack.pop_back();
-    if (c == AigManager::true_lit || !listed.insert(c).second) continue;
-    if (!aig_is_neg(c) && aig.is_and(c)) {
-      stack.push_back(aig.right(c));
-      stack.push_back(aig.left(c));
-    } else {
-      conjuncts.push_back(c);
-    }
-  }
-  if (conjuncts.empty()) conjuncts.push_back(AigManager::true_lit);  // (the image violates: asks the top query alone)
-  int64_t budget = kBridgeConflicts;
+  b.solver->add_clause({b.encoder->encode(from_image)});
+  assumptions_.clear();
   const double t0 = zorlic3_timer_clock();
-  int r = 1;
-  for (size_t j = 0; j < conjuncts.size() && r == 1; j++) {
-    assumptions_.assign(1, -b.encoder->encode(conjuncts[j]));
-    r = b.solver->solve_limited(assumptions_, -1, budget);
-    budget -= static_cast<int64_t>(b.solver->num_conflicts());
-    if (r == 1 && budget <= 0) r = 2;
-  }
+  const int r = b.solver->solve_limited(assumptions_, -1, kBridgeConflicts);
   count_solve(b, t0, r == 0);
   return r == 1;
 }
