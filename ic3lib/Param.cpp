@@ -445,8 +445,14 @@ void ParamIC3::find_tied_inputs() {
   // Each conjunction among the disjuncts of a latch's next-state function:
   // its conjuncts that are latches (its guards) and the inputs it ties,
   // an input n tied to g where it holds both !(n & !g) and !(!n & g).
+  // (each node is walked once per conjunction holding it, and the walk
+  // ends past a few times the graph's nodes: the ties only spare queries)
   const AigManager& aig = model_->aig();
   std::vector<unsigned char> seen(aig.num_nodes(), 0);  // 1: a disjunct, 2: a conjunction
+  std::vector<uint32_t> stamp(aig.num_nodes(), 0);      // the last conjunction walking the node
+  uint32_t conjunction = 0;
+  uint64_t walked = 0;
+  const uint64_t walk_limit = 4 * static_cast<uint64_t>(aig.num_nodes());
   for (AigEdge l : model_->latches()) {
     std::vector<AigEdge> disjuncts{model_->next_of(l)};
     while (!disjuncts.empty()) {
@@ -466,9 +472,13 @@ void ParamIC3::find_tied_inputs() {
       TiedConjunction c;
       std::map<std::pair<AigEdge, AigEdge>, int> halves;  // (n, g): 1 n -> g, 2 g -> n
       std::vector<AigEdge> stack{x};
+      ++conjunction;
       while (!stack.empty()) {
         const AigEdge y = stack.back();
         stack.pop_back();
+        if (stamp[aig_id(y)] == conjunction) continue;
+        stamp[aig_id(y)] = conjunction;
+        if (++walked > walk_limit) return;
         if (!aig_is_neg(y) && aig.is_and(y)) {
           stack.push_back(aig.left(y));
           stack.push_back(aig.right(y));
