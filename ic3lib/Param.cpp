@@ -7,8 +7,11 @@
 #include <cassert>
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace zorlic3 {
 
@@ -353,15 +356,22 @@ bool ParamIC3::minimal_violation(FrameSolver& q) {
   return sat;
 }
 
-int ParamIC3::regions_at_step(int i) {
+int ParamIC3::regions_at_step(int i, bool unit) {
   if (steps_spent_) build_steps_solver();
   FrameSolver& q = *steps_;
   constrain_steps(i);
   int found = 0;
   const ScopeExit join([this] { join_deferred_regions(); });
   defer_regions_ = all_true_initial_ == 1;
+  if (unit) {
+    q.solver->add_clause({-encode_property(q, unroller_, i, false)});
+    steps_spent_ = true;
+  }
   while (true) {
-    assumptions_.assign(1, -encode_property(q, unroller_, i, false));
+    if (unit)
+      assumptions_.clear();
+    else
+      assumptions_.assign(1, -encode_property(q, unroller_, i, false));
     if (!minimal_violation(q)) {
       if (i > options_.ic3_unroll) ruled_out_.push_back(i);
       return found;
@@ -450,6 +460,22 @@ bool ParamIC3::join_region(const LitVec& region) {
 }
 
 bool ParamIC3::get_bad_cube(LitVec& out) {
+  // Before the first frame's first query, the bounded solver takes the
+  // regions of the step that a counterexample of that query would reach
+  // (one past the initial check's): on a circuit whose violations come a
+  // step late (each step's transition validated by a latch at the next),
+  // the top query would decide thousands of gates to find one of them,
+  // which then leads to that step's regions all the same. The step's
+  // violation is a unit of the solver, as at the initial check's last
+  // step: the search learns shorter clauses (a later step asked makes the
+  // solver again).
+  if (depth_ == 1 && !early_step_asked_ && steps_ && top_answered_ != 1) {
+    early_step_asked_ = true;
+    // (a violation outside every region, the property failing whatever
+    // the parameters, is left to the search, which finds it as a
+    // counterexample)
+    if (regions_at_step(depth_ + options_.ic3_unroll, true) < 0) regions_.pop_back();
+  }
   // A later step the bounded solver has ruled out may answer them too,
   // reached from the initial image by steps whose inputs are all false.
   while (top_answered_ != 1 && !ruled_out_.empty()) {
@@ -465,6 +491,116 @@ bool ParamIC3::get_bad_cube(LitVec& out) {
     return false;
   }
   return IC3::get_bad_cube(out);
+}
+
+void ParamIC3::find_tied_inputs() {
+  // Each conjunction among the disjuncts of a latch's next-state function:
+  // its conjuncts that are latches (its guards) and the inputs it ties,
+  // an input n tied to g where it holds both !(n & !g) and !(!n & g).
+  // (each node is walked once per conjunction holding it, and the walk
+  // ends past a few times the graph's nodes: the ties only spare queries)
+  const AigManager& aig = model_->aig();
+  std::vector<unsigned char> seen(aig.num_nodes(), 0);  // 1: a disjunct, 2: a conjunction
+  std::vector<uint32_t> stamp(aig.num_nodes(), 0);      // the last conjunction walking the node
+  uint32_t conjunction = 0;
+  uint64_t walked = 0;
+  const uint64_t walk_limit = 4 * static_cast<uint64_t>(aig.num_nodes());
+  for (AigEdge l : model_->latches()) {
+    std::vector<AigEdge> disjuncts{model_->next_of(l)};
+    while (!disjuncts.empty()) {
+      const AigEdge x = disjuncts.back();
+      disjuncts.pop_back();
+      if (!aig.is_and(x)) continue;
+      if (aig_is_neg(x)) {
+        // !(a & b): the disjuncts !a and !b
+        if (seen[aig_id(x)] & 1) continue;
+        seen[aig_id(x)] |= 1;
+        disjuncts.push_back(aig_not(aig.left(x)));
+        disjuncts.push_back(aig_not(aig.right(x)));
+        continue;
+      }
+      if (seen[aig_id(x)] & 2) continue;
+      seen[aig_id(x)] |= 2;
+      TiedConjunction c;
+      std::map<std::pair<AigEdge, AigEdge>, int> halves;  // (n, g): 1 n -> g, 2 g -> n
+      std::vector<AigEdge> stack{x};
+      ++conjunction;
+      while (!stack.empty()) {
+        const AigEdge y = stack.back();
+        stack.pop_back();
+        if (stamp[aig_id(y)] == conjunction) continue;
+        stamp[aig_id(y)] = conjunction;
+        if (++walked > walk_limit) return;
+        if (!aig_is_neg(y) && aig.is_and(y)) {
+          stack.push_back(aig.left(y));
+          stack.push_back(aig.right(y));
+        } else if (model_->is_latch(aig_regular(y))) {
+          c.guards.push_back(y);
+        } else if (aig_is_neg(y) && aig.is_and(y)) {
+          const AigEdge kids[2] = {aig.left(y), aig.right(y)};
+          for (int k = 0; k < 2; k++) {
+            const AigEdge u = kids[k], w = kids[1 - k];
+            if (!model_->is_input(aig_regular(u))) continue;
+            if (aig_is_neg(u))
+              halves[{aig_regular(u), w}] |= 2;  // !(!n & g)
+            else
+              halves[{u, aig_not(w)}] |= 1;  // !(n & !g)
+          }
+        }
+      }
+      for (const auto& [tie, bits] : halves)
+        if (bits == 3 && aig_regular(tie.second) != tie.first) c.ties.push_back(tie);
+      if (!c.ties.empty()) tied_conjunctions_.push_back(std::move(c));
+    }
+  }
+}
+
+template <class Leaf>
+std::unordered_map<AigEdge, AigEdge> ParamIC3::inputs_tied_at(int f, FrameMemo& memo, Leaf& leaf) {
+  if (!tied_found_) {
+    tied_found_ = true;
+    find_tied_inputs();
+  }
+  AigManager& aig = model_->aig();
+  // The ties of the conjunctions whose guards are not false at the frame,
+  // an input tied to one function only.
+  std::unordered_map<AigEdge, AigEdge> out;
+  std::unordered_set<AigEdge> ambiguous;
+  for (const TiedConjunction& c : tied_conjunctions_) {
+    if (std::any_of(c.guards.begin(), c.guards.end(),
+                    [&](AigEdge g) { return copy_into_frame(aig, aig, memo, g, f, leaf) == AigManager::false_lit; }))
+      continue;
+    for (const auto& [n, g] : c.ties) {
+      auto [it, fresh] = out.emplace(n, g);
+      if (!fresh && it->second != g) ambiguous.insert(n);
+    }
+  }
+  for (AigEdge n : ambiguous) out.erase(n);
+  // A function that reads a tied input (within its frame) is left out, so
+  // that no input stands for itself.
+  std::vector<AigEdge> reads_tied;
+  std::vector<uint32_t> stamp(aig.num_nodes(), 0);
+  uint32_t now = 0;
+  for (const auto& [n, g] : out) {
+    ++now;
+    std::vector<AigEdge> stack{g};
+    bool tied_read = false;
+    while (!stack.empty() && !tied_read) {
+      const AigEdge y = stack.back();
+      stack.pop_back();
+      if (stamp[aig_id(y)] == now) continue;
+      stamp[aig_id(y)] = now;
+      if (aig.is_and(y)) {
+        stack.push_back(aig.left(y));
+        stack.push_back(aig.right(y));
+      } else if (out.count(aig_regular(y))) {
+        tied_read = true;
+      }
+    }
+    if (tied_read) reads_tied.push_back(n);
+  }
+  for (AigEdge n : reads_tied) out.erase(n);
+  return out;
 }
 
 bool ParamIC3::bounded_check_answers_top(int prefix) {
@@ -501,9 +637,8 @@ bool ParamIC3::bounded_check_answers_top(int prefix) {
   // The property at step prefix + K on the path from the initial image,
   // the inputs false for the first `prefix` steps, then the top query's.
   const int K = options_.ic3_unroll;
-  FrameMemo memo;
   const AigEdge p = property_lit();
-  const AigEdge from_image = copy_into_frame(aig, model_->aig(), memo, p, prefix + K, [&](AigEdge e, int f) {
+  auto image_leaf = [&](AigEdge e, int f) {
     FrameLeaf d;
     if (model_->is_latch(e) && f > 0) {
       d.via = model_->next_of(e);
@@ -516,9 +651,41 @@ bool ParamIC3::bounded_check_answers_top(int prefix) {
       d.image = unroller_.at_time(e, 0);  // a free latch: the top query's own
     }
     return d;
+  };
+  FrameMemo memo;
+  if (image_answers_top(copy_into_frame(aig, model_->aig(), memo, p, prefix + K, image_leaf))) return true;
+  // Where a step's next values are inputs that a conjunction of a latch's
+  // next-state function ties to functions of the state (a relational
+  // transition, validated by that latch), the image may take those
+  // functions of its own states in place of the top query's inputs: a top
+  // frame state outside the reachable ones (a latch that follows others
+  // set apart from them) then still has the image of its successor, which
+  // the top query's inputs would leave invalid. Any inputs make a path
+  // from the initial image, so the answer stays sound whatever they are.
+  std::vector<std::unordered_map<AigEdge, AigEdge>> tied(static_cast<size_t>(K));
+  for (int j = 0; j < K; j++) tied[static_cast<size_t>(j)] = inputs_tied_at(prefix + j, memo, image_leaf);
+  if (std::all_of(tied.begin(), tied.end(), [](const auto& t) { return t.empty(); })) return false;
+  FrameMemo tied_memo;
+  const AigEdge tied_image = copy_into_frame(aig, model_->aig(), tied_memo, p, prefix + K, [&](AigEdge e, int f) {
+    if (model_->is_input(e) && f >= prefix && f < prefix + K) {
+      const auto& t = tied[static_cast<size_t>(f - prefix)];
+      if (auto it = t.find(e); it != t.end()) {
+        FrameLeaf d;
+        d.via = it->second;
+        d.via_frame = f;
+        return d;
+      }
+    }
+    return image_leaf(e, f);
   });
+  return image_answers_top(tied_image);
+}
+
+bool ParamIC3::image_answers_top(AigEdge from_image) {
   // The top query's violation (its earlier steps' property as units, as
   // the top solver holds them) with the property holding on the image path.
+  const int K = options_.ic3_unroll;
+  const AigEdge p = property_lit();
   FrameSolver b;
   b.solver.reset(solver_factory_->new_solver(false));
   b.solver->set_seed(options_.seed);
@@ -528,8 +695,14 @@ bool ParamIC3::bounded_check_answers_top(int prefix) {
   b.encoder = std::make_unique<CnfEncoder>(model_->aig(), *b.solver, false, false, true);
   if (options_.ic3_relind)
     for (int i = 0; i < K; i++) b.solver->add_clause({b.encoder->encode(unroller_.at_time(p, i))});
+  // The top query's violation and the property on the image path are
+  // units, propagated once at the root: asked as assumptions they were
+  // propagated again after every backjump, and where each conjunct of the
+  // image's violation takes a conflict (permanent failures) that was a
+  // thousand decisions per conflict.
+  b.solver->add_clause({-b.encoder->encode(unroller_.at_time(p, K))});
   b.solver->add_clause({b.encoder->encode(from_image)});
-  assumptions_.assign(1, -b.encoder->encode(unroller_.at_time(p, K)));
+  assumptions_.clear();
   const double t0 = zorlic3_timer_clock();
   const int r = b.solver->solve_limited(assumptions_, -1, kBridgeConflicts);
   count_solve(b, t0, r == 0);

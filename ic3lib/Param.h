@@ -74,7 +74,9 @@ class ParamIC3 : public IC3 {
   void count_steps(FrameSolver& q);
   // Records every region of the violations at step i outside the regions
   // known: their number, or -1 when a violation no region excludes is left.
-  int regions_at_step(int i);
+  // With `unit` the violation is a unit of the solver, which then answers
+  // no other step.
+  int regions_at_step(int i, bool unit = false);
   bool block_region(const LitVec& region);
   // The region's clause in the solver of the initial states (false when it
   // leaves it without a model) and in every frame solver.
@@ -91,8 +93,18 @@ class ParamIC3 : public IC3 {
   // top query's. The second is asked of a solver of its own, limited in
   // conflicts; it asks the initial values to read free latches and inputs
   // only, and the model to have no constraint. Asked with no prefix at the
-  // first frame, and for each later step the bounded solver rules out.
+  // first frame, and for each later step the bounded solver rules out;
+  // where it does not hold, asked again with the tied inputs of the top
+  // query's steps taking their functions on the image path.
   bool bounded_check_answers_top(int prefix);
+  // Whether no violation of the top query is left where the property holds
+  // at the end of the image path (asked of a solver of its own).
+  bool image_answers_top(AigEdge from_image);
+  // The inputs tied to functions of the state at frame f of the image path
+  // (memo and leaf: the image path's own), each to its function.
+  template <class Leaf>
+  std::unordered_map<AigEdge, AigEdge> inputs_tied_at(int f, FrameMemo& memo, Leaf& leaf);
+  void find_tied_inputs();
   bool layers_complete(ParamIC3& e, CubeList& carry);
   void add_stats(const ParamIC3& e);
   int prove_layers();
@@ -142,6 +154,18 @@ class ParamIC3 : public IC3 {
   // The steps after K that the bounded solver ruled out since the last top
   // query, and those asked so.
   std::vector<int> ruled_out_, bridged_;
+  // Whether the step after the initial check's was asked of the bounded
+  // solver before the first top query.
+  bool early_step_asked_ = false;
+  // A conjunction of a latch's next-state function (a disjunct of it, or
+  // the whole): its conjuncts that are latches, and the inputs it ties to
+  // functions, each input n with its g where the conjunction holds n == g.
+  struct TiedConjunction {
+    std::vector<AigEdge> guards;
+    std::vector<std::pair<AigEdge, AigEdge>> ties;
+  };
+  std::vector<TiedConjunction> tied_conjunctions_;
+  bool tied_found_ = false;
   // A liveness property is decided on the liveness-to-safety model.
   std::unique_ptr<Prover> live_;
 };
