@@ -471,20 +471,7 @@ TEST(SolverDecisions, PreferredByActivityGiveModelsMinimalInThem) {
     const Cnf cnf = sattest::randomCnf(rng, kVars, 14 + static_cast<int>(seed % 20), 2 + static_cast<int>(seed % 2));
     // Bit i: preferred variable i is decided true first.
     const unsigned trueFirst = seed % 3 == 1 ? static_cast<unsigned>(rng()) & ((1u << kPreferred) - 1) : 0u;
-    // The allowed sets (bit i: preferred variable i at its second value),
-    // then their minimal ones.
-    std::vector<char> allowed(1u << kPreferred, 0);
-    std::vector<bool> value(kVars);
-    for (unsigned m = 0; m < (1u << kVars); m++) {
-      for (int v = 0; v < kVars; v++) value[v] = ((m >> v) & 1) != 0;
-      if (sattest::satisfiedBy(cnf, value)) allowed[(m & ((1u << kPreferred) - 1)) ^ trueFirst] = 1;
-    }
-    std::set<unsigned> expected;
-    for (unsigned a = 0; a < allowed.size(); a++) {
-      bool minimal = allowed[a] != 0;
-      for (unsigned b = (a - 1) & a; minimal && b != a; b = (b - 1) & a) minimal = allowed[b] == 0;
-      if (minimal) expected.insert(a);
-    }
+    const std::set<unsigned> expected = sattest::minimalSecondValueSets(cnf, kVars, kPreferred, trueFirst);
     Solver s(false);
     ASSERT_TRUE(sattest::addCnf(s, cnf, kVars) || expected.empty()) << "seed " << seed;
     s.polarityMode = seed % 3 == 0 ? kUndef : kFalse;  // kFalse decides a variable true
@@ -1144,18 +1131,7 @@ TEST(SolverKeptTrail, DeferralsKeepTheModelsMinimalAndTheEnumerationComplete) {
     std::mt19937 rng(seed);
     const Cnf cnf = sattest::randomCnf(rng, kVars, 12 + static_cast<int>(seed % 20), 2 + static_cast<int>(seed % 2));
     const unsigned trueFirst = seed % 4 == 1 ? static_cast<unsigned>(rng()) & ((1u << kPreferred) - 1) : 0u;
-    std::vector<char> allowed(1u << kPreferred, 0);
-    std::vector<bool> value(kVars);
-    for (unsigned m = 0; m < (1u << kVars); m++) {
-      for (int v = 0; v < kVars; v++) value[v] = ((m >> v) & 1) != 0;
-      if (sattest::satisfiedBy(cnf, value)) allowed[(m & ((1u << kPreferred) - 1)) ^ trueFirst] = 1;
-    }
-    std::set<unsigned> expected;
-    for (unsigned a = 0; a < allowed.size(); a++) {
-      bool minimal = allowed[a] != 0;
-      for (unsigned b = (a - 1) & a; minimal && b != a; b = (b - 1) & a) minimal = allowed[b] == 0;
-      if (minimal) expected.insert(a);
-    }
+    const std::set<unsigned> expected = sattest::minimalSecondValueSets(cnf, kVars, kPreferred, trueFirst);
     Solver s(false);
     s.keepTrailAfterModels(true);
     ASSERT_TRUE(sattest::addCnf(s, cnf, kVars) || expected.empty()) << "seed " << seed;
