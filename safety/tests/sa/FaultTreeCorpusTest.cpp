@@ -1170,17 +1170,59 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfLargerTreesAgreeWithSetAlgebra) {
   }
 }
 
+// A parametric road's run on a drawn tree: its cut sets, the decisions of
+// its searches and, where the road counts them, the violations its
+// enumeration found.
+struct ParamRoadRun {
+  CutSets cut_sets;
+  long violations = -1;
+  long long decisions = 0;
+};
+using ParamRoad = void (*)(const Tree& t, bool frozen, bool history, ParamRoadRun* out);
+
+// Drawn trees of `events(seed)` events for the seeds 1 to `seeds`, frozen,
+// permanent and named as their own history in turn, on a road: its cut sets
+// are set algebra's (and its violations as many, where it counts them); at
+// least `many_trees` of the trees have more than `many_sets` cut sets.
+void expect_road_finds_set_algebra_cut_sets(ParamRoad road, unsigned seeds, int (*events)(unsigned), double budget,
+                                            std::size_t many_sets, std::size_t many_trees) {
+  std::size_t many = 0;
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    const Tree t = ftcorpus::random_tree(seed, events(seed), budget);
+    const bool frozen = seed % 3 == 0, history = seed % 3 == 2;
+    const CutSets expected = set_algebra_cut_sets(t);
+    ParamRoadRun run;
+    road(t, frozen, history, &run);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::string what = t.name + (frozen ? " frozen" : history ? " history" : " permanent");
+    EXPECT_EQ(expected, run.cut_sets) << what;
+    if (run.violations >= 0) {
+      EXPECT_EQ(static_cast<long>(expected.size()), run.violations) << what;
+    }
+    many += expected.size() > many_sets ? 1 : 0;
+  }
+  EXPECT_GE(many, many_trees) << "the drawn trees should have many cut sets";
+}
+
+// A road's run on the drawn tree of `seed` with 1,000 events and `sets` cut
+// sets: set algebra's, found in fewer than `per_set` decisions each.
+void expect_road_decisions_per_cut_set(ParamRoad road, unsigned seed, bool frozen, bool history, std::size_t sets,
+                                       long long per_set) {
+  const Tree t = ftcorpus::random_tree(seed, 1000, 2000);
+  const CutSets expected = set_algebra_cut_sets(t);
+  ParamRoadRun run;
+  road(t, frozen, history, &run);
+  if (::testing::Test::HasFatalFailure()) return;
+  EXPECT_EQ(expected, run.cut_sets);
+  ASSERT_EQ(sets, expected.size());
+  EXPECT_LT(run.decisions, per_set * static_cast<long long>(expected.size())) << run.decisions << " decisions";
+}
+
 // The parametric cut sets of t on the SMT road (frozen failures, or
 // permanent ones, named as their own history variables with `history`),
 // the number of violations its enumeration found (the marks of its
 // progress line) and the decisions of its SMT searches.
-struct SmtRoadRun {
-  CutSets cut_sets;
-  long violations = 0;
-  long long decisions = 0;
-};
-
-void run_parametric_smt_road(const Tree& t, bool frozen, bool history, SmtRoadRun* out) {
+void run_parametric_smt_road(const Tree& t, bool frozen, bool history, ParamRoadRun* out) {
   SaEnv s;
   ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) << s.err();
   ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
@@ -1219,20 +1261,8 @@ void run_parametric_smt_road(const Tree& t, bool frozen, bool history, SmtRoadRu
 // their own history: the cut sets are set algebra's, and the violations
 // found (the marks of the progress line) are as many as the cut sets.
 TEST(FaultTreeCorpus, ParametricSmtRoadFindsEachMinimalCutSetOnceInAnyDecisionOrder) {
-  std::size_t many = 0;
-  for (unsigned seed = 1; seed <= 12; ++seed) {
-    const Tree t = ftcorpus::random_tree(seed, 40 + static_cast<int>((seed * 53) % 201), 600);
-    const bool frozen = seed % 3 == 0, history = seed % 3 == 2;
-    const CutSets expected = set_algebra_cut_sets(t);
-    SmtRoadRun run;
-    run_parametric_smt_road(t, frozen, history, &run);
-    if (::testing::Test::HasFatalFailure()) return;
-    const std::string what = t.name + (frozen ? " frozen" : history ? " history" : " permanent");
-    EXPECT_EQ(expected, run.cut_sets) << what;
-    EXPECT_EQ(static_cast<long>(expected.size()), run.violations) << what;
-    many += expected.size() > 100 ? 1 : 0;
-  }
-  EXPECT_GE(many, 4u) << "the drawn trees should have many cut sets";
+  expect_road_finds_set_algebra_cut_sets(
+      run_parametric_smt_road, 12, [](unsigned seed) { return 40 + static_cast<int>((seed * 53) % 201); }, 600, 100, 4);
 }
 
 // The same enumeration on a drawn tree of 1,000 failures and 6,476 cut
@@ -1247,14 +1277,7 @@ TEST(FaultTreeCorpus, ParametricSmtRoadFindsEachMinimalCutSetOnceInAnyDecisionOr
 // again at every two-hundredth more sets, 114. Counted in the SMT
 // searches' decisions, which do not depend on the machine.
 TEST(FaultTreeCorpus, ParametricSmtRoadDecidesTheParametersOfTheLatestSetsLast) {
-  const Tree t = ftcorpus::random_tree(10, 1000, 2000);
-  const CutSets expected = set_algebra_cut_sets(t);
-  SmtRoadRun run;
-  run_parametric_smt_road(t, false, true, &run);
-  if (::testing::Test::HasFatalFailure()) return;
-  EXPECT_EQ(expected, run.cut_sets);
-  ASSERT_EQ(6476u, expected.size());
-  EXPECT_LT(run.decisions, 150LL * static_cast<long long>(expected.size())) << run.decisions << " decisions";
+  expect_road_decisions_per_cut_set(run_parametric_smt_road, 10, false, true, 6476, 150);
 }
 
 // The parametric engine on the circuit road, whose bounded check decides
@@ -1331,12 +1354,7 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfTreesOfManyCutSetsAgreeWithSetAlgebra) 
 // The parametric cut sets of t on the circuit road (frozen failures, or
 // permanent ones, named as their own history variables with `history`),
 // and the decisions of its SAT searches (the bounded check's and IC3's).
-struct SatRoadRun {
-  CutSets cut_sets;
-  long long decisions = 0;
-};
-
-void run_parametric_sat_road(const Tree& t, bool frozen, bool history, SatRoadRun* out) {
+void run_parametric_sat_road(const Tree& t, bool frozen, bool history, ParamRoadRun* out) {
   SaEnv s;
   ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
   Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
@@ -1364,18 +1382,8 @@ void run_parametric_sat_road(const Tree& t, bool frozen, bool history, SatRoadRu
 // and more (many queries past the budget), frozen, permanent and named as
 // their own history: the cut sets are set algebra's.
 TEST(FaultTreeCorpus, ParametricSatRoadFindsTheMinimalCutSetsInAnyDecisionOrder) {
-  std::size_t many = 0;
-  for (unsigned seed = 1; seed <= 9; ++seed) {
-    const Tree t = ftcorpus::random_tree(seed, 60 + static_cast<int>((seed * 67) % 271), 2000);
-    const bool frozen = seed % 3 == 0, history = seed % 3 == 2;
-    const CutSets expected = set_algebra_cut_sets(t);
-    SatRoadRun run;
-    run_parametric_sat_road(t, frozen, history, &run);
-    if (::testing::Test::HasFatalFailure()) return;
-    EXPECT_EQ(expected, run.cut_sets) << t.name << (frozen ? " frozen" : history ? " history" : " permanent");
-    many += expected.size() > 300 ? 1 : 0;
-  }
-  EXPECT_GE(many, 3u) << "the drawn trees should have many cut sets";
+  expect_road_finds_set_algebra_cut_sets(
+      run_parametric_sat_road, 9, [](unsigned seed) { return 60 + static_cast<int>((seed * 67) % 271); }, 2000, 300, 3);
 }
 
 // The same on a drawn tree of 1,000 failures and 5,254 cut sets, where the
@@ -1385,14 +1393,7 @@ TEST(FaultTreeCorpus, ParametricSatRoadFindsTheMinimalCutSetsInAnyDecisionOrder)
 // set, with the latest regions' parameters decided last about 210 (IC3's
 // included; counted in decisions, which do not depend on the machine).
 TEST(FaultTreeCorpus, ParametricSatRoadDecidesTheParametersOfTheLatestRegionsLast) {
-  const Tree t = ftcorpus::random_tree(1, 1000, 2000);
-  const CutSets expected = set_algebra_cut_sets(t);
-  SatRoadRun run;
-  run_parametric_sat_road(t, true, false, &run);
-  if (::testing::Test::HasFatalFailure()) return;
-  EXPECT_EQ(expected, run.cut_sets);
-  ASSERT_EQ(5254u, expected.size());
-  EXPECT_LT(run.decisions, 260LL * static_cast<long long>(expected.size())) << run.decisions << " decisions";
+  expect_road_decisions_per_cut_set(run_parametric_sat_road, 1, true, false, 5254, 260);
 }
 
 // The SMT bounded engine's cut sets of a model and task at a bound, all
