@@ -25,6 +25,21 @@ Vector<SatLit> lits(std::initializer_list<int> dimacs) {
   return v;
 }
 
+// A solver on a kept trail whose n variables are preferred by activity,
+// false first, under the clause "one of them"; false when the clause is
+// refused.
+bool oneOfPreferred(Solver& s, int n) {
+  s.keepTrailAfterModels(true);
+  s.setPreferredByActivity(true);
+  Vector<SatLit> any;
+  for (int v = 0; v < n; v++) {
+    s.newVariable();
+    s.addPreferredVariable(v);
+    any.push(makeLit(v, false));
+  }
+  return s.addProblemClause(any);
+}
+
 class SolverModes : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SolverModes, RandomCnfsAgreeWithBruteForce) {
@@ -1021,16 +1036,8 @@ TEST(SolverKeptTrail, AVariableNoLongerDecidedLosesItsKeptDecision) {
 // answers the next cut set; past the last one, no model is left.
 TEST(SolverKeptTrail, PreferredDecisionsABlockingClauseUndidAreTakenAgain) {
   Solver s(false);
-  s.keepTrailAfterModels(true);
-  s.setPreferredByActivity(true);
   const int n = 10;
-  Vector<SatLit> any;
-  for (int v = 0; v < n; v++) {
-    s.newVariable();
-    s.addPreferredVariable(v);
-    any.push(makeLit(v, false));
-  }
-  ASSERT_TRUE(s.addProblemClause(any));
+  ASSERT_TRUE(oneOfPreferred(s, n));
   std::set<int> found;
   for (int round = 0; round < n; round++) {
     const uint64_t before = s.retakenDecisions;
@@ -1060,16 +1067,8 @@ TEST(SolverKeptTrail, PreferredDecisionsABlockingClauseUndidAreTakenAgain) {
 // the next one in the order the last; deferring 5 again puts it behind 7.
 TEST(SolverKeptTrail, DeferredPreferredVariablesAreDecidedLastInTheOrderOfTheirDeferral) {
   Solver s(false);
-  s.keepTrailAfterModels(true);
-  s.setPreferredByActivity(true);
   const int n = 8;
-  Vector<SatLit> any;
-  for (int v = 0; v < n; v++) {
-    s.newVariable();
-    s.addPreferredVariable(v);
-    any.push(makeLit(v, false));
-  }
-  ASSERT_TRUE(s.addProblemClause(any));
+  ASSERT_TRUE(oneOfPreferred(s, n));
   const SatVar first[] = {5, 2, 7};
   s.deferPreferredVariables(first, 3);
   const SatVar again[] = {2};
