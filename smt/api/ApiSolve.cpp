@@ -155,6 +155,8 @@ qsol_term qsol_get_model_value(qsol_env env, qsol_term t)
     return guarded(env, error_term, [&](EnvRecord &r) { return wrap(r.env->get_model_value(term_of(r, t))); });
 }
 
+} // extern "C"
+
 namespace {
 
 // The list of terms read, checked as the environment's once (again only
@@ -180,6 +182,8 @@ std::vector<Term *> &checked_read_list(EnvRecord &r, const qsol_term *terms, siz
 }
 
 } // namespace
+
+extern "C" {
 
 int qsol_get_model_value_changes(qsol_env env, const qsol_term *terms, size_t n, qsol_term *values, int all,
                                  size_t *changed, size_t *num_changed)
