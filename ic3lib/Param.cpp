@@ -7,8 +7,11 @@
 #include <cassert>
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace zorlic3 {
 
@@ -97,6 +100,7 @@ ParamIC3::ParamIC3(const Options& opts, Model* model, int prop_index)
     }
   }
   std::sort(params_.begin(), params_.end(), by_node);
+  latest_region_.assign(params_.size(), 0);
   if (monotonic()) {
     if (options_.paramic3_monotonic_layering != 0)
       layer_ = 1;
@@ -196,7 +200,7 @@ void ParamIC3::build_steps_solver() {
     q.solver->set_preferred_by_activity(true);
     q.solver->keep_trail(true);
     q.solver->set_clause_minimisation(kClauseMinimisation);
-    prefer_params_first(q);
+    prefer_params_first(q, recent_regions_last());
   }
 }
 
@@ -273,11 +277,29 @@ void ParamIC3::constrain_steps(int i) {
       steps_->solver->add_clause({steps_->encoder->encode(unroller_.at_time(c, steps_constrained_ + 1))});
 }
 
-void ParamIC3::prefer_params_first(FrameSolver& q) {
+void ParamIC3::prefer_params_first(FrameSolver& q, bool recent_last) {
   for (AigEdge p : params_) {
     const int l = q.encoder->encode(p);
     q.solver->set_preferred_var(std::abs(l), l > 0 ? 2 : 1);
   }
+  if (!recent_last || steps_regions_ == 0) return;
+  // The order handle_init_cex left: the parameters of no region by
+  // activity, then those of regions by their latest one, oldest first (a
+  // region's own in the order of params_).
+  std::vector<size_t> held;
+  for (size_t j = 0; j < params_.size(); j++)
+    if (latest_region_[j] != 0) held.push_back(j);
+  std::stable_sort(held.begin(), held.end(), [&](size_t a, size_t b) { return latest_region_[a] < latest_region_[b]; });
+  std::vector<int> vars;
+  for (size_t j : held) vars.push_back(std::abs(q.encoder->encode(params_[j])));
+  q.solver->defer_preferred_vars(vars);
+}
+
+void ParamIC3::count_steps(FrameSolver& q) {
+  num_steps_queries_++;
+  num_steps_decisions_ += q.solver->num_decisions();
+  num_steps_conflicts_ += q.solver->num_conflicts();
+  num_steps_propagations_ += q.solver->num_propagations();
 }
 
 bool ParamIC3::minimal_violation(FrameSolver& q) {
@@ -293,7 +315,22 @@ bool ParamIC3::minimal_violation(FrameSolver& q) {
   // without the preference refutes in a fraction of those.)
   const int64_t budget = 16 * static_cast<int64_t>(params_.size()) + 4096;
   double t0 = zorlic3_timer_clock();
-  const int r = q.solver->solve_limited(assumptions_, budget, options_.paramic3_preferred_conflicts);
+  int r = q.solver->solve_limited(assumptions_, budget, options_.paramic3_preferred_conflicts);
+  count_steps(q);
+  if (r == 2) num_steps_past_budget_++;
+  if (r == 2 && recent_regions_last()) {
+    // With the latest regions' parameters decided last, a query past the
+    // budget is mostly one whose regions lie away from the latest ones:
+    // it is asked again with the parameters by activity alone (which the
+    // conflicts of the first try have just raised), the order of the
+    // latest regions restored after it.
+    q.solver->clear_preferred_vars();
+    prefer_params_first(q, false);
+    r = q.solver->solve_limited(assumptions_, budget, options_.paramic3_preferred_conflicts);
+    count_steps(q);
+    q.solver->clear_preferred_vars();
+    prefer_params_first(q, true);
+  }
   if (r != 2) {
     count_solve(q, t0, r == 0);
     return r == 0;
@@ -301,7 +338,8 @@ bool ParamIC3::minimal_violation(FrameSolver& q) {
   const std::vector<int> bad = assumptions_;
   q.solver->clear_preferred_vars();
   const bool sat = solve(q, false, false);
-  prefer_params_first(q);
+  count_steps(q);
+  prefer_params_first(q, recent_regions_last());
   if (sat) {
     num_confined_regions_++;
     for (AigEdge p : params_) {
@@ -311,21 +349,29 @@ bool ParamIC3::minimal_violation(FrameSolver& q) {
     t0 = zorlic3_timer_clock();
     [[maybe_unused]] const int confined = q.solver->solve_limited(assumptions_, -1);
     count_solve(q, t0, confined == 0);
+    count_steps(q);
     assert(confined == 0 && "a violation's own parameters leave it no model");
   }
   assumptions_ = bad;
   return sat;
 }
 
-int ParamIC3::regions_at_step(int i) {
+int ParamIC3::regions_at_step(int i, bool unit) {
   if (steps_spent_) build_steps_solver();
   FrameSolver& q = *steps_;
   constrain_steps(i);
   int found = 0;
   const ScopeExit join([this] { join_deferred_regions(); });
   defer_regions_ = all_true_initial_ == 1;
+  if (unit) {
+    q.solver->add_clause({-encode_property(q, unroller_, i, false)});
+    steps_spent_ = true;
+  }
   while (true) {
-    assumptions_.assign(1, -encode_property(q, unroller_, i, false));
+    if (unit)
+      assumptions_.clear();
+    else
+      assumptions_.assign(1, -encode_property(q, unroller_, i, false));
     if (!minimal_violation(q)) {
       if (i > options_.ic3_unroll) ruled_out_.push_back(i);
       return found;
@@ -345,10 +391,20 @@ void ParamIC3::note_region_size(size_t s) {
 bool ParamIC3::handle_init_cex(FrameSolver& q) {
   regions_.emplace_back();
   LitVec r;
-  for (AigEdge p : params_) {
-    int x = q.solver->model_value(q.encoder->encode(p));
+  const bool recent_last = recent_regions_last();
+  std::vector<int> members;  // the variables of the region's parameters
+  if (recent_last) steps_regions_++;
+  for (size_t j = 0; j < params_.size(); j++) {
+    const AigEdge p = params_[j];
+    const int l = q.encoder->encode(p);
+    int x = q.solver->model_value(l);
     if (monotonic()) {
-      if (x == 1) r.push_back(p);
+      if (x != 1) continue;
+      r.push_back(p);
+      if (recent_last) {
+        latest_region_[j] = steps_regions_;
+        members.push_back(std::abs(l));
+      }
     } else if (x == 2) {
       r.push_back(aig_not(p));
     } else if (x == 1) {
@@ -360,6 +416,12 @@ bool ParamIC3::handle_init_cex(FrameSolver& q) {
   std::vector<int> cl;
   for (AigEdge e : r) cl.push_back(q.encoder->lit_of(e));
   q.solver->add_clause(cl);
+  // The next region mostly shares most of this one's parameters: they are
+  // decided last, so that its clause, which undoes the trail from the
+  // level of its second latest parameter on, undoes few levels, and the
+  // parameters of older regions (and of none) are decided again as they
+  // were. The regions found do not depend on the order.
+  if (recent_last) q.solver->defer_preferred_vars(members);
   num_bad_regions_++;
   note_region_size(r.size());
   return block_region(r);
@@ -398,6 +460,22 @@ bool ParamIC3::join_region(const LitVec& region) {
 }
 
 bool ParamIC3::get_bad_cube(LitVec& out) {
+  // Before the first frame's first query, the bounded solver takes the
+  // regions of the step that a counterexample of that query would reach
+  // (one past the initial check's): on a circuit whose violations come a
+  // step late (each step's transition validated by a latch at the next),
+  // the top query would decide thousands of gates to find one of them,
+  // which then leads to that step's regions all the same. The step's
+  // violation is a unit of the solver, as at the initial check's last
+  // step: the search learns shorter clauses (a later step asked makes the
+  // solver again).
+  if (depth_ == 1 && !early_step_asked_ && steps_ && top_answered_ != 1) {
+    early_step_asked_ = true;
+    // (a violation outside every region, the property failing whatever
+    // the parameters, is left to the search, which finds it as a
+    // counterexample)
+    if (regions_at_step(depth_ + options_.ic3_unroll, true) < 0) regions_.pop_back();
+  }
   // A later step the bounded solver has ruled out may answer them too,
   // reached from the initial image by steps whose inputs are all false.
   while (top_answered_ != 1 && !ruled_out_.empty()) {
@@ -413,6 +491,116 @@ bool ParamIC3::get_bad_cube(LitVec& out) {
     return false;
   }
   return IC3::get_bad_cube(out);
+}
+
+void ParamIC3::find_tied_inputs() {
+  // Each conjunction among the disjuncts of a latch's next-state function:
+  // its conjuncts that are latches (its guards) and the inputs it ties,
+  // an input n tied to g where it holds both !(n & !g) and !(!n & g).
+  // (each node is walked once per conjunction holding it, and the walk
+  // ends past a few times the graph's nodes: the ties only spare queries)
+  const AigManager& aig = model_->aig();
+  std::vector<unsigned char> seen(aig.num_nodes(), 0);  // 1: a disjunct, 2: a conjunction
+  std::vector<uint32_t> stamp(aig.num_nodes(), 0);      // the last conjunction walking the node
+  uint32_t conjunction = 0;
+  uint64_t walked = 0;
+  const uint64_t walk_limit = 4 * static_cast<uint64_t>(aig.num_nodes());
+  for (AigEdge l : model_->latches()) {
+    std::vector<AigEdge> disjuncts{model_->next_of(l)};
+    while (!disjuncts.empty()) {
+      const AigEdge x = disjuncts.back();
+      disjuncts.pop_back();
+      if (!aig.is_and(x)) continue;
+      if (aig_is_neg(x)) {
+        // !(a & b): the disjuncts !a and !b
+        if (seen[aig_id(x)] & 1) continue;
+        seen[aig_id(x)] |= 1;
+        disjuncts.push_back(aig_not(aig.left(x)));
+        disjuncts.push_back(aig_not(aig.right(x)));
+        continue;
+      }
+      if (seen[aig_id(x)] & 2) continue;
+      seen[aig_id(x)] |= 2;
+      TiedConjunction c;
+      std::map<std::pair<AigEdge, AigEdge>, int> halves;  // (n, g): 1 n -> g, 2 g -> n
+      std::vector<AigEdge> stack{x};
+      ++conjunction;
+      while (!stack.empty()) {
+        const AigEdge y = stack.back();
+        stack.pop_back();
+        if (stamp[aig_id(y)] == conjunction) continue;
+        stamp[aig_id(y)] = conjunction;
+        if (++walked > walk_limit) return;
+        if (!aig_is_neg(y) && aig.is_and(y)) {
+          stack.push_back(aig.left(y));
+          stack.push_back(aig.right(y));
+        } else if (model_->is_latch(aig_regular(y))) {
+          c.guards.push_back(y);
+        } else if (aig_is_neg(y) && aig.is_and(y)) {
+          const AigEdge kids[2] = {aig.left(y), aig.right(y)};
+          for (int k = 0; k < 2; k++) {
+            const AigEdge u = kids[k], w = kids[1 - k];
+            if (!model_->is_input(aig_regular(u))) continue;
+            if (aig_is_neg(u))
+              halves[{aig_regular(u), w}] |= 2;  // !(!n & g)
+            else
+              halves[{u, aig_not(w)}] |= 1;  // !(n & !g)
+          }
+        }
+      }
+      for (const auto& [tie, bits] : halves)
+        if (bits == 3 && aig_regular(tie.second) != tie.first) c.ties.push_back(tie);
+      if (!c.ties.empty()) tied_conjunctions_.push_back(std::move(c));
+    }
+  }
+}
+
+template <class Leaf>
+std::unordered_map<AigEdge, AigEdge> ParamIC3::inputs_tied_at(int f, FrameMemo& memo, Leaf& leaf) {
+  if (!tied_found_) {
+    tied_found_ = true;
+    find_tied_inputs();
+  }
+  AigManager& aig = model_->aig();
+  // The ties of the conjunctions whose guards are not false at the frame,
+  // an input tied to one function only.
+  std::unordered_map<AigEdge, AigEdge> out;
+  std::unordered_set<AigEdge> ambiguous;
+  for (const TiedConjunction& c : tied_conjunctions_) {
+    if (std::any_of(c.guards.begin(), c.guards.end(),
+                    [&](AigEdge g) { return copy_into_frame(aig, aig, memo, g, f, leaf) == AigManager::false_lit; }))
+      continue;
+    for (const auto& [n, g] : c.ties) {
+      auto [it, fresh] = out.emplace(n, g);
+      if (!fresh && it->second != g) ambiguous.insert(n);
+    }
+  }
+  for (AigEdge n : ambiguous) out.erase(n);
+  // A function that reads a tied input (within its frame) is left out, so
+  // that no input stands for itself.
+  std::vector<AigEdge> reads_tied;
+  std::vector<uint32_t> stamp(aig.num_nodes(), 0);
+  uint32_t now = 0;
+  for (const auto& [n, g] : out) {
+    ++now;
+    std::vector<AigEdge> stack{g};
+    bool tied_read = false;
+    while (!stack.empty() && !tied_read) {
+      const AigEdge y = stack.back();
+      stack.pop_back();
+      if (stamp[aig_id(y)] == now) continue;
+      stamp[aig_id(y)] = now;
+      if (aig.is_and(y)) {
+        stack.push_back(aig.left(y));
+        stack.push_back(aig.right(y));
+      } else if (out.count(aig_regular(y))) {
+        tied_read = true;
+      }
+    }
+    if (tied_read) reads_tied.push_back(n);
+  }
+  for (AigEdge n : reads_tied) out.erase(n);
+  return out;
 }
 
 bool ParamIC3::bounded_check_answers_top(int prefix) {
@@ -449,9 +637,8 @@ bool ParamIC3::bounded_check_answers_top(int prefix) {
   // The property at step prefix + K on the path from the initial image,
   // the inputs false for the first `prefix` steps, then the top query's.
   const int K = options_.ic3_unroll;
-  FrameMemo memo;
   const AigEdge p = property_lit();
-  const AigEdge from_image = copy_into_frame(aig, model_->aig(), memo, p, prefix + K, [&](AigEdge e, int f) {
+  auto image_leaf = [&](AigEdge e, int f) {
     FrameLeaf d;
     if (model_->is_latch(e) && f > 0) {
       d.via = model_->next_of(e);
@@ -464,9 +651,41 @@ bool ParamIC3::bounded_check_answers_top(int prefix) {
       d.image = unroller_.at_time(e, 0);  // a free latch: the top query's own
     }
     return d;
+  };
+  FrameMemo memo;
+  if (image_answers_top(copy_into_frame(aig, model_->aig(), memo, p, prefix + K, image_leaf))) return true;
+  // Where a step's next values are inputs that a conjunction of a latch's
+  // next-state function ties to functions of the state (a relational
+  // transition, validated by that latch), the image may take those
+  // functions of its own states in place of the top query's inputs: a top
+  // frame state outside the reachable ones (a latch that follows others
+  // set apart from them) then still has the image of its successor, which
+  // the top query's inputs would leave invalid. Any inputs make a path
+  // from the initial image, so the answer stays sound whatever they are.
+  std::vector<std::unordered_map<AigEdge, AigEdge>> tied(static_cast<size_t>(K));
+  for (int j = 0; j < K; j++) tied[static_cast<size_t>(j)] = inputs_tied_at(prefix + j, memo, image_leaf);
+  if (std::all_of(tied.begin(), tied.end(), [](const auto& t) { return t.empty(); })) return false;
+  FrameMemo tied_memo;
+  const AigEdge tied_image = copy_into_frame(aig, model_->aig(), tied_memo, p, prefix + K, [&](AigEdge e, int f) {
+    if (model_->is_input(e) && f >= prefix && f < prefix + K) {
+      const auto& t = tied[static_cast<size_t>(f - prefix)];
+      if (auto it = t.find(e); it != t.end()) {
+        FrameLeaf d;
+        d.via = it->second;
+        d.via_frame = f;
+        return d;
+      }
+    }
+    return image_leaf(e, f);
   });
+  return image_answers_top(tied_image);
+}
+
+bool ParamIC3::image_answers_top(AigEdge from_image) {
   // The top query's violation (its earlier steps' property as units, as
   // the top solver holds them) with the property holding on the image path.
+  const int K = options_.ic3_unroll;
+  const AigEdge p = property_lit();
   FrameSolver b;
   b.solver.reset(solver_factory_->new_solver(false));
   b.solver->set_seed(options_.seed);
@@ -476,8 +695,14 @@ bool ParamIC3::bounded_check_answers_top(int prefix) {
   b.encoder = std::make_unique<CnfEncoder>(model_->aig(), *b.solver, false, false, true);
   if (options_.ic3_relind)
     for (int i = 0; i < K; i++) b.solver->add_clause({b.encoder->encode(unroller_.at_time(p, i))});
+  // The top query's violation and the property on the image path are
+  // units, propagated once at the root: asked as assumptions they were
+  // propagated again after every backjump, and where each conjunct of the
+  // image's violation takes a conflict (permanent failures) that was a
+  // thousand decisions per conflict.
+  b.solver->add_clause({-b.encoder->encode(unroller_.at_time(p, K))});
   b.solver->add_clause({b.encoder->encode(from_image)});
-  assumptions_.assign(1, -b.encoder->encode(unroller_.at_time(p, K)));
+  assumptions_.clear();
   const double t0 = zorlic3_timer_clock();
   const int r = b.solver->solve_limited(assumptions_, -1, kBridgeConflicts);
   count_solve(b, t0, r == 0);
@@ -582,6 +807,11 @@ int ParamIC3::get_counterexample(CubeList& out) {
 Prover::Stats ParamIC3::get_stats() {
   if (live_) return live_->get_stats();
   Stats s = IC3::get_stats();
+  s.emplace_back("num_steps_queries", std::to_string(num_steps_queries_));
+  s.emplace_back("num_steps_past_budget", std::to_string(num_steps_past_budget_));
+  s.emplace_back("num_steps_decisions", std::to_string(num_steps_decisions_));
+  s.emplace_back("num_steps_conflicts", std::to_string(num_steps_conflicts_));
+  s.emplace_back("num_steps_propagations", std::to_string(num_steps_propagations_));
   s.emplace_back("num_confined_regions", std::to_string(num_confined_regions_));
   s.emplace_back("num_top_answered", std::to_string(num_top_answered_));
   s.emplace_back("num_bad_regions", std::to_string(num_bad_regions_));

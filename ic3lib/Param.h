@@ -59,11 +59,24 @@ class ParamIC3 : public IC3 {
   // A violation under the assumptions whose false parameters are a
   // minimal region (the solver's model), or false when none is left.
   bool minimal_violation(FrameSolver& q);
-  // The parameters decided first, true first, by activity among them.
-  void prefer_params_first(FrameSolver& q);
+  // The parameters decided first, true first, by activity among them;
+  // with recent_last, those of the regions the bounded solver found last
+  // are decided after the others, in the order of those regions (see
+  // handle_init_cex).
+  void prefer_params_first(FrameSolver& q, bool recent_last);
+  // Whether the bounded solver decides the parameters of its latest regions
+  // last: where its regions join the frame solvers in the order of their
+  // literals (deferred), so that the order in which it meets them changes
+  // nothing else.
+  bool recent_regions_last() const { return minimal_regions() && all_true_initial_ == 1; }
+  // The work of the bounded solver of minimal regions, added after each
+  // of its queries.
+  void count_steps(FrameSolver& q);
   // Records every region of the violations at step i outside the regions
   // known: their number, or -1 when a violation no region excludes is left.
-  int regions_at_step(int i);
+  // With `unit` the violation is a unit of the solver, which then answers
+  // no other step.
+  int regions_at_step(int i, bool unit = false);
   bool block_region(const LitVec& region);
   // The region's clause in the solver of the initial states (false when it
   // leaves it without a model) and in every frame solver.
@@ -80,8 +93,18 @@ class ParamIC3 : public IC3 {
   // top query's. The second is asked of a solver of its own, limited in
   // conflicts; it asks the initial values to read free latches and inputs
   // only, and the model to have no constraint. Asked with no prefix at the
-  // first frame, and for each later step the bounded solver rules out.
+  // first frame, and for each later step the bounded solver rules out;
+  // where it does not hold, asked again with the tied inputs of the top
+  // query's steps taking their functions on the image path.
   bool bounded_check_answers_top(int prefix);
+  // Whether no violation of the top query is left where the property holds
+  // at the end of the image path (asked of a solver of its own).
+  bool image_answers_top(AigEdge from_image);
+  // The inputs tied to functions of the state at frame f of the image path
+  // (memo and leaf: the image path's own), each to its function.
+  template <class Leaf>
+  std::unordered_map<AigEdge, AigEdge> inputs_tied_at(int f, FrameMemo& memo, Leaf& leaf);
+  void find_tied_inputs();
   bool layers_complete(ParamIC3& e, CubeList& carry);
   void add_stats(const ParamIC3& e);
   int prove_layers();
@@ -108,6 +131,16 @@ class ParamIC3 : public IC3 {
   // Minimal regions found by a query that ran past the budget of the
   // parameters decided first: made minimal by the confined search.
   uint32_t num_confined_regions_ = 0;
+  // Per parameter (in the order of params_): 1 + the number of regions the
+  // bounded solver had found before the latest one holding it (0: none yet),
+  // and the number of its regions so far.
+  std::vector<uint32_t> latest_region_;
+  uint32_t steps_regions_ = 0;
+  // The bounded solver's queries (each solve of minimal_violation), those
+  // past the budget of the preferred query, and their decisions, conflicts
+  // and propagations.
+  uint64_t num_steps_queries_ = 0, num_steps_past_budget_ = 0, num_steps_decisions_ = 0, num_steps_conflicts_ = 0,
+           num_steps_propagations_ = 0;
   // Monotonic: whether the initial states with every parameter true meet
   // the constraints (-1 not asked yet). When they do, no region clause (of
   // parameters, each true in it) can leave the solver of the initial states
@@ -121,6 +154,18 @@ class ParamIC3 : public IC3 {
   // The steps after K that the bounded solver ruled out since the last top
   // query, and those asked so.
   std::vector<int> ruled_out_, bridged_;
+  // Whether the step after the initial check's was asked of the bounded
+  // solver before the first top query.
+  bool early_step_asked_ = false;
+  // A conjunction of a latch's next-state function (a disjunct of it, or
+  // the whole): its conjuncts that are latches, and the inputs it ties to
+  // functions, each input n with its g where the conjunction holds n == g.
+  struct TiedConjunction {
+    std::vector<AigEdge> guards;
+    std::vector<std::pair<AigEdge, AigEdge>> ties;
+  };
+  std::vector<TiedConjunction> tied_conjunctions_;
+  bool tied_found_ = false;
   // A liveness property is decided on the liveness-to-safety model.
   std::unique_ptr<Prover> live_;
 };

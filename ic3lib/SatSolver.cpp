@@ -145,6 +145,11 @@ void SatSolver::set_preferred_var(int var, int value) {
 
 void SatSolver::clear_preferred_vars() { s_->clearPreferredVariables(); }
 void SatSolver::set_preferred_by_activity(bool on) { s_->setPreferredByActivity(on); }
+void SatSolver::defer_preferred_vars(const std::vector<int>& vars) {
+  deferred_.clear();
+  for (int v : vars) deferred_.push_back(v - 1);
+  s_->deferPreferredVariables(deferred_.data(), static_cast<int>(deferred_.size()));
+}
 void SatSolver::keep_trail(bool on) {
   keep_trail_ = on && !proof_;
   s_->keepTrailAfterModels(keep_trail_);

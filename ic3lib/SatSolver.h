@@ -79,6 +79,10 @@ class SatSolver : public CnfSink {
   // minimal such set, whatever the order (see Lumisat::Solver). Clears the
   // preferred variables.
   void set_preferred_by_activity(bool on);
+  // By activity only: the listed preferred variables are decided after
+  // every other preferred one, in the order of the list (see
+  // Lumisat::Solver::deferPreferredVariables); the models stay minimal.
+  void defer_preferred_vars(const std::vector<int>& vars);
   // Off by default; on (a solver without proof logging): a satisfiable
   // query leaves its trail, and the clauses added next and the next query
   // keep the decisions that query would take again (see
@@ -102,6 +106,7 @@ class SatSolver : public CnfSink {
   std::vector<int> groups_;  // activation variables of open push groups
   std::vector<int> scratch_;
   Lumisat::Vector<Lumisat::SatLit> lits_;  // the clause being added (kept: most clauses are short)
+  std::vector<Lumisat::SatVar> deferred_;  // the variables being deferred
   uint64_t last_conflicts_ = 0, last_decisions_ = 0, last_propagations_ = 0;
 };
 

@@ -206,6 +206,7 @@ void Cdcl_get_truths_through(CdclHandle h, const int* map, int mapSize, const in
 
 long long Cdcl_propagations_of_process() { return static_cast<long long>(Lumisat::propagationsOfProcess()); }
 long long Cdcl_conflicts_of_process() { return static_cast<long long>(Lumisat::conflictsOfProcess()); }
+long long Cdcl_decisions_of_process() { return static_cast<long long>(Lumisat::decisionsOfProcess()); }
 long long Cdcl_clauses_of_process() { return clausesOfProcess.load(std::memory_order_relaxed); }
 
 int Cdcl_conflict_size(CdclHandle h) { return solverOf(h)->conflict.size(); }
@@ -253,6 +254,10 @@ void Cdcl_add_preferred_var_true_first(CdclHandle h, int var0) {
 }
 
 void Cdcl_clear_preferred_vars(CdclHandle h) { solverOf(h)->clearPreferredVariables(); }
+
+void Cdcl_defer_preferred_vars(CdclHandle h, const int* vars0, int count) {
+  solverOf(h)->deferPreferredVariables(vars0, count);
+}
 
 void Cdcl_set_preferred_by_activity(CdclHandle h, int by_activity) {
   solverOf(h)->settleAtRoot();

@@ -64,11 +64,12 @@ void Cdcl_get_values(CdclHandle h, int count, int* out);
 // out[i] is 1 when keys[i] lies in 1 to mapSize - 1 and its variable is true,
 // 0 otherwise (no variable, one the model has no value for, or false).
 void Cdcl_get_truths_through(CdclHandle h, const int* map, int mapSize, const int* keys, int count, signed char* out);
-// The unit propagations and the conflicts of every solve of every handle
-// so far in the process: measures of work that do not depend on the
-// machine's load.
+// The unit propagations, the conflicts and the decisions of every solve of
+// every handle so far in the process: measures of work that do not depend
+// on the machine's load.
 long long Cdcl_propagations_of_process();
 long long Cdcl_conflicts_of_process();
+long long Cdcl_decisions_of_process();
 // The clauses given to every handle through Cdcl_add_clause so far in the
 // process: the size of what was encoded, whatever the solves made of it.
 long long Cdcl_clauses_of_process();
@@ -93,6 +94,13 @@ void Cdcl_add_preferred_var(CdclHandle h, int var0);
 // The same, the variable decided true first (from then on).
 void Cdcl_add_preferred_var_true_first(CdclHandle h, int var0);
 void Cdcl_clear_preferred_vars(CdclHandle h);
+// With the preferred variables decided by activity: the listed ones
+// (0-based) decided after every other preferred variable, in the order of
+// the list, after those deferred before (see
+// Lumisat::Solver::deferPreferredVariables); the models stay minimal in the
+// preferred variables, and a kept trail stays. No effect otherwise, nor on
+// variables that are not preferred.
+void Cdcl_defer_preferred_vars(CdclHandle h, const int* vars0, int count);
 // 1: the preferred variables are decided by activity among them, each false
 // first (a model then sets to true no more of them than the clauses force,
 // see Lumisat::Solver::setPreferredByActivity); 0: in their order with the

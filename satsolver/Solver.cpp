@@ -55,6 +55,10 @@ SatVar Solver::newVariable(TruthValue userPol, bool decision) {
   values.insert(v, kUndef, kUndef);
   preferredHead = 0;
   if (preferredMark.has(v)) preferredMark[v] = 0;  // a variable made again is no longer preferred
+  if (deferredAt.has(v) && deferredAt[v] >= 0) {
+    deferredAt[v] = -1;
+    deferredLive--;
+  }
   varInfo.insert(v, VarInfo{ClauseRef_Undef, 0}, VarInfo{ClauseRef_Undef, 0});
   activity.insert(v, randomInitialActivity ? drawRandom() * 0.00001 : 0.0, 0.0);
   if (activityHeap.inHeap(v)) activityHeap.setInPlace(v, activity[v]);
@@ -482,7 +486,12 @@ void Solver::backtrackTo(int level) {
         act);
     for (int t = start; t < end; t++) {
       const SatVar v = litVar(lits[t]);
-      if (v < marked && mark[v] != 0 && !preferredHeap.inHeap(v)) preferredHeap.insert(v, act[v]);
+      if (v >= marked || mark[v] == 0) continue;
+      if (mark[v] == kPreferredByHeap) {
+        if (!preferredHeap.inHeap(v)) preferredHeap.insert(v, act[v]);
+      } else if (deferredAt[v] < deferredHead) {
+        deferredHead = deferredAt[v];
+      }
     }
   } else {
     activityHeap.insertEachIfAbsent(

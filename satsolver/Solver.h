@@ -113,7 +113,22 @@ class Solver {
     preferred.clear();
     preferredHead = 0;
     preferredHeap.clear();
+    dropDeferred();
   }
+  // By activity only: the listed preferred variables are decided after
+  // every other preferred one, in the order of the list, and after those
+  // deferred before (a variable deferred again moves to the end of the
+  // order); the preferred variables never deferred keep their order by
+  // activity, ahead of all deferred ones. Minimality needs no more than the
+  // preferred variables decided before any other, so the models stay
+  // minimal in them; a kept trail stays as it is (its preferred decisions
+  // at their first value are taken again by the next solve in any order),
+  // and only the decisions made from now on follow the new order. A caller
+  // that blocks each model found by a clause over its preferred variables
+  // away from their first value and defers those variables has the next
+  // search decide them last: the block then undoes few levels of the kept
+  // trail. Variables that are not preferred are ignored.
+  void deferPreferredVariables(const SatVar* vars, int count);
   // How the preferred variables are decided: in their order with the
   // usual polarity (the default), or by activity among them, each with
   // the value false first (true first where its user polarity names true).
@@ -236,8 +251,9 @@ class Solver {
 
   uint64_t solves = 0, restarts = 0, decisions = 0, randomDecisions = 0, propagations = 0, conflicts = 0;
   uint64_t retakenDecisions = 0;  // decisions on the variables a kept trail lost (see lostDecisions)
-  // The parts of propagations and conflicts added to the process's counts.
-  uint64_t propagationsReported = 0, conflictsReported = 0;
+  // The parts of propagations, conflicts and decisions added to the
+  // process's counts.
+  uint64_t propagationsReported = 0, conflictsReported = 0, decisionsReported = 0;
   uint64_t decisionVars = 0, problemClauseCount = 0, learntClauseCount = 0, problemLiteralCount = 0;
   uint64_t learntLiteralCount = 0, maxLiterals = 0, totalLiterals = 0;
 
@@ -295,12 +311,37 @@ class Solver {
   // variable on the list.
   bool preferredByActivity = false;
   PriorityHeap preferredHeap;
+  // Per variable: 0 not preferred, kPreferredByHeap decided from the heap,
+  // kPreferredDeferred decided from the deferred list (entries of the heap
+  // for it are passed over).
+  static constexpr char kPreferredByHeap = 1;
+  static constexpr char kPreferredDeferred = 2;
   IndexMap<char> preferredMark;
+  bool isPreferred(SatVar v) const { return preferredMark.has(v) && preferredMark[v] != 0; }
   void holdPreferred(SatVar v) {
     preferredMark.reserve(v, 0);
-    preferredMark[v] = 1;
+    preferredMark[v] = kPreferredByHeap;
+    if (deferredAt.has(v)) deferredAt[v] = -1;
     if (!preferredHeap.inHeap(v)) preferredHeap.insert(v, activity[v]);
   }
+  // The deferred preferred variables in their order, with stale entries
+  // (a variable deferred again, or preferred anew) where deferredAt does
+  // not point back; every live entry before deferredHead is assigned (a
+  // backtrack moves it back to the earliest one it unassigns).
+  Vector<SatVar> deferred;
+  IndexMap<int32_t> deferredAt;
+  int deferredHead = 0;
+  int deferredLive = 0;
+  void dropDeferred() {
+    for (int i = 0; i < deferred.size(); i++)
+      if (deferredAt[deferred[i]] == i) deferredAt[deferred[i]] = -1;
+    deferred.clear();
+    deferredHead = 0;
+    deferredLive = 0;
+  }
+  // The first unassigned deferred decision variable (from deferredHead on,
+  // which it advances), -1 for none.
+  SatVar nextDeferred();
   Vector<SatVar> released;
   Vector<SatVar> freeVariables;
   const bool withProof;
@@ -393,10 +434,12 @@ class Solver {
   void relocateRef(ClauseRef& ref, ClauseArena& to);
 };
 
-// The propagations and conflicts of every solver of the process, added at
-// the end of each solve or pause: measures of the work of a run that makes
-// and drops solvers of its own, the same on every machine and load.
+// The propagations, conflicts and decisions of every solver of the
+// process, added at the end of each solve or pause: measures of the work of
+// a run that makes and drops solvers of its own, the same on every machine
+// and load.
 uint64_t propagationsOfProcess();
 uint64_t conflictsOfProcess();
+uint64_t decisionsOfProcess();
 
 }  // namespace Lumisat

@@ -217,6 +217,50 @@ void Solver::explainFailure(SatLit p, IndexSet<SatLit>& out) {
   seen[litVar(p)] = 0;
 }
 
+void Solver::deferPreferredVariables(const SatVar* vars, int count) {
+  if (!preferredByActivity) return;
+  for (int i = 0; i < count; i++) {
+    const SatVar v = vars[i];
+    if (!isPreferred(v)) continue;
+    deferredAt.reserve(v, -1);
+    if (deferredAt[v] >= 0) {
+      deferredLive--;
+    }
+    preferredMark[v] = kPreferredDeferred;
+    deferredAt[v] = deferred.size();
+    deferred.push(v);
+    deferredLive++;
+    // Unassigned, it is the next one to decide after those before it.
+    if (isUndefined(values[v]) && deferredHead > deferredAt[v]) deferredHead = deferredAt[v];
+  }
+  // Mostly stale entries: the live ones moved up in their order.
+  if (deferred.size() > 2 * deferredLive + 64) {
+    int live = 0;
+    for (int i = 0; i < deferred.size(); i++) {
+      const SatVar v = deferred[i];
+      if (deferredAt[v] != i) continue;
+      deferredAt[v] = live;
+      deferred[live++] = v;
+    }
+    deferred.shrink(deferred.size() - live);
+    deferredHead = 0;
+  }
+}
+
+SatVar Solver::nextDeferred() {
+  // The head passes over stale and assigned entries only: one that is no
+  // decision variable now may become one before the next backtrack.
+  for (int i = deferredHead; i < deferred.size(); i++) {
+    const SatVar v = deferred[i];
+    if (deferredAt[v] != i || !isUndefined(values[v])) {
+      if (i == deferredHead) deferredHead++;
+      continue;
+    }
+    if (decisionFlags[v]) return v;
+  }
+  return -1;
+}
+
 // The decision heuristic, inline in this file: the quiet decisions below
 // take it at every step.
 inline SatLit Solver::chooseDecisionLiteral() {
@@ -244,7 +288,12 @@ inline SatLit Solver::chooseDecisionLiteral() {
     while (!preferredHeap.empty()) {
       const SatVar v = preferredHeap.removeTop();
       // False first unless the user polarity names true.
-      if (preferredMark[v] && isUndefined(values[v]) && decisionFlags[v]) return makeLit(v, userPolarity[v] != kFalse);
+      if (preferredMark[v] == kPreferredByHeap && isUndefined(values[v]) && decisionFlags[v])
+        return makeLit(v, userPolarity[v] != kFalse);
+    }
+    if (deferredLive > 0) {
+      const SatVar v = nextDeferred();
+      if (v >= 0) return makeLit(v, userPolarity[v] != kFalse);
     }
   } else {
     while (preferredHead < preferred.size() && !isUndefined(values[preferred[preferredHead]])) preferredHead++;

@@ -36,6 +36,7 @@ double lubyValue(double y, int i) {
 
 std::atomic<uint64_t> processPropagations{0};
 std::atomic<uint64_t> processConflicts{0};
+std::atomic<uint64_t> processDecisions{0};
 
 const char* const kRule = "===============================================================================";
 
@@ -43,6 +44,7 @@ const char* const kRule = "=====================================================
 
 uint64_t propagationsOfProcess() { return processPropagations.load(std::memory_order_relaxed); }
 uint64_t conflictsOfProcess() { return processConflicts.load(std::memory_order_relaxed); }
+uint64_t decisionsOfProcess() { return processDecisions.load(std::memory_order_relaxed); }
 
 TruthValue Solver::solveCore() {
   model.clear();
@@ -118,6 +120,8 @@ TruthValue Solver::runRestartCycles(int firstCycle, uint64_t startConflicts) {
   propagationsReported = propagations;
   processConflicts.fetch_add(conflicts - conflictsReported, std::memory_order_relaxed);
   conflictsReported = conflicts;
+  processDecisions.fetch_add(decisions - decisionsReported, std::memory_order_relaxed);
+  decisionsReported = decisions;
   if (!paused()) {
     lostDecisions.clear();
     lostDecisionsHead = 0;
@@ -165,12 +169,16 @@ void Solver::reuseKeptTrail() {
   if (preferredByActivity) {
     while (!preferredHeap.empty()) {
       const SatVar v = preferredHeap[0];
-      if (preferredMark[v] && isUndefined(values[v]) && decisionFlags[v]) {
+      if (preferredMark[v] == kPreferredByHeap && isUndefined(values[v]) && decisionFlags[v]) {
         best = v;
         bestPreferred = true;
         break;
       }
       preferredHeap.removeTop();
+    }
+    if (best < 0 && deferredLive > 0) {
+      best = nextDeferred();
+      bestPreferred = best >= 0;
     }
   }
   while (best < 0 && !activityHeap.empty()) {

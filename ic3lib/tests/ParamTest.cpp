@@ -683,12 +683,17 @@ TEST(ParamSynthesis, ARegionOfALaterStepIsTakenOnceByTheBoundedSolverMadeAgain) 
 //    first, then whether the first state has every failure false, then
 //    whether each step keeps the failures that were true) say whether the
 //    path is one of the tree's, the failures seen are e_j, and a violation
-//    needs `valid`: the first violations are at step 2.
+//    needs `valid`: the first violations are at step 2;
+//  - seen latches: as relational, the failures seen latches s_j of their
+//    own, each taking an input as its next value, which `valid` ties to
+//    e_j at first and to s_j | next e_j at each step.
 // From any state of the top frame a step can only add failures seen, so
 // the bounded check answers the top frame's queries: the step it rules out
 // first (frozen), or the step after the first relational state (reached by
-// a step of false inputs). With one or two steps unrolled the top solver is
-// then asked no more (counted), and the run takes the course of the same
+// a step of false inputs; a top frame state whose failures seen are set
+// apart from its failures steps to a valid state only through the ties,
+// which the image path then takes). With one or two steps unrolled the top solver is
+// then asked no more (counted), no frame takes a lemma, and the run takes the course of the same
 // model under the constraint !z for a latch z that stays false (a
 // constraint, where the top solver is asked): the same regions, the
 // minimal fault sets of set algebra, the same bounds told and lemmas.
@@ -703,19 +708,26 @@ TEST(ParamSynthesis, FaultTreeModelsLeaveTheTopFramesQueriesToTheBoundedCheck) {
     std::vector<int> bounds;
     std::map<std::string, std::string> stats;
   };
-  auto course = [](const FaultFormula& f, bool relational, bool constrained, const char* unroll) {
+  enum Shape { kFrozen, kRelational, kSeenLatches };
+  auto course = [](const FaultFormula& f, Shape shape, bool constrained, const char* unroll) {
     Model m;
     AigManager& aig = m.aig();
     const unsigned P = f.P;
-    // Labels: e 1..P, d P+1..2P, h or the inputs 2P+1..3P, z, started, valid.
-    m.next_label = 3 * P + 4;
-    std::vector<AigEdge> e, d, h;
+    // Labels: e 1..P, d P+1..2P, h or the inputs 2P+1..3P, z, started,
+    // valid, the latches s 3P+4..4P+3 and their inputs 4P+4..5P+3.
+    m.next_label = 5 * P + 4;
+    std::vector<AigEdge> e, d, h, seen, seen_next;
     for (unsigned j = 0; j < P; j++) e.push_back(aig.make_input(1 + j));
     for (unsigned j = 0; j < P; j++) d.push_back(aig.make_input(P + 1 + j));
     for (unsigned j = 0; j < P; j++) h.push_back(aig.make_input(2 * P + 1 + j));
+    for (unsigned j = 0; j < P; j++) seen.push_back(aig.make_input(3 * P + 4 + j));
+    for (unsigned j = 0; j < P; j++) seen_next.push_back(aig.make_input(4 * P + 4 + j));
     const AigEdge z = aig.make_input(3 * P + 1);
+    auto same = [&](AigEdge a, AigEdge b) {
+      return aig.make_and(aig_not(aig.make_and(a, aig_not(b))), aig_not(aig.make_and(aig_not(a), b)));
+    };
     AigEdge valid = AigManager::true_lit;
-    if (relational) {
+    if (shape != kFrozen) {
       const AigEdge started = aig.make_input(3 * P + 2), v = aig.make_input(3 * P + 3);
       AigEdge first = AigManager::true_lit, kept = AigManager::true_lit;
       for (unsigned j = 0; j < P; j++) {
@@ -723,12 +735,18 @@ TEST(ParamSynthesis, FaultTreeModelsLeaveTheTopFramesQueriesToTheBoundedCheck) {
         m.add_latch(e[j], AigManager::false_lit, h[j]);
         first = aig.make_and(first, aig_not(h[j]));
         kept = aig.make_and(kept, aig_not(aig.make_and(e[j], aig_not(h[j]))));
+        if (shape == kSeenLatches) {
+          m.add_input(seen_next[j]);
+          m.add_latch(seen[j], AigManager::false_lit, seen_next[j]);
+          first = aig.make_and(first, same(seen_next[j], h[j]));
+          kept = aig.make_and(kept, same(seen_next[j], aig.make_or(seen[j], h[j])));
+        }
       }
       m.add_latch(started, AigManager::false_lit, AigManager::true_lit);
       m.add_latch(v, AigManager::false_lit,
                   aig.make_or(aig.make_and(started, aig.make_and(v, kept)), aig.make_and(aig_not(started), first)));
       valid = v;
-      h = e;  // (the failures seen)
+      h = shape == kSeenLatches ? seen : e;  // (the failures seen)
     } else {
       for (unsigned j = 0; j < P; j++) {
         m.add_latch(e[j], e[j], e[j]);
@@ -756,7 +774,7 @@ TEST(ParamSynthesis, FaultTreeModelsLeaveTheTopFramesQueriesToTheBoundedCheck) {
     AigEdge enabled = valid;
     for (unsigned j = 0; j < P; j++) enabled = aig.make_and(enabled, aig_not(aig.make_and(h[j], d[j])));
     m.add_property(aig_not(aig.make_and(enabled, sig.back())), 0);
-    m.max_label = 3 * P + 3;
+    m.max_label = 5 * P + 3;
     Options o;
     std::string list;
     for (unsigned j = 0; j < P; j++) list += std::to_string(P + 1 + j) + " ";
@@ -793,18 +811,25 @@ TEST(ParamSynthesis, FaultTreeModelsLeaveTheTopFramesQueriesToTheBoundedCheck) {
     if (minimal.empty()) continue;
     // (with two steps unrolled the relational model's first violations are
     // in the initial check, at its last step, which no step of false
-    // inputs reaches the top frame's states from: the top solver is asked)
+    // inputs reaches the top frame's states from; the step after it, which
+    // the bounded solver rules out before the first top query, is reached
+    // so)
     const struct {
-      bool relational;
+      Shape shape;
       const char* unroll;
       bool answered;
-    } cases[] = {{false, "1", true}, {false, "2", true}, {true, "1", true}, {true, "2", false}};
-    for (const auto& [relational, unroll, answered] : cases) {
-      const Course shortcut = course(f, relational, false, unroll), asked = course(f, relational, true, unroll);
-      const std::string ctx = std::string(relational ? "relational" : "frozen") + " -u " + unroll + "\n" + f.aag();
+    } cases[] = {{kFrozen, "1", true},     {kFrozen, "2", true},      {kRelational, "1", true},
+                 {kRelational, "2", true}, {kSeenLatches, "1", true}, {kSeenLatches, "2", true}};
+    for (const auto& [shape, unroll, answered] : cases) {
+      const Course shortcut = course(f, shape, false, unroll), asked = course(f, shape, true, unroll);
+      const char* names[] = {"frozen", "relational", "seen latches"};
+      const std::string ctx = std::string(names[shape]) + " -u " + unroll + "\n" + f.aag();
       ASSERT_EQ(shortcut.verdict, 1) << ctx;
       EXPECT_EQ(shortcut.regions, minimal) << ctx;
       EXPECT_EQ(shortcut.stats.at("num_top_answered") != "0", answered) << ctx;
+      if (answered) {
+        EXPECT_EQ(shortcut.stats.at("num_added_cubes"), "0") << ctx;
+      }
       EXPECT_EQ(asked.stats.at("num_top_answered"), "0") << ctx;
       EXPECT_EQ(asked.verdict, shortcut.verdict) << ctx;
       EXPECT_EQ(asked.regions, shortcut.regions) << ctx;

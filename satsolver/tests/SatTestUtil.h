@@ -54,6 +54,26 @@ inline bool bruteForceSat(const Cnf& cnf, int vars, const std::vector<int>& assu
   return false;
 }
 
+// By brute force over every assignment: the minimal allowed sets of the
+// first `preferred` variables at their second value (bit i: variable i at
+// its second value; true is its first where bit i of trueFirst is set,
+// false otherwise), among the sets the clauses allow.
+inline std::set<unsigned> minimalSecondValueSets(const Cnf& cnf, int vars, int preferred, unsigned trueFirst) {
+  std::vector<char> allowed(1u << preferred, 0);
+  std::vector<bool> value(vars);
+  for (uint64_t m = 0; m < (uint64_t{1} << vars); m++) {
+    for (int v = 0; v < vars; v++) value[v] = ((m >> v) & 1) != 0;
+    if (satisfiedBy(cnf, value)) allowed[(static_cast<unsigned>(m) & ((1u << preferred) - 1)) ^ trueFirst] = 1;
+  }
+  std::set<unsigned> minimal_sets;
+  for (unsigned a = 0; a < allowed.size(); a++) {
+    bool minimal = allowed[a] != 0;
+    for (unsigned b = (a - 1) & a; minimal && b != a; b = (b - 1) & a) minimal = allowed[b] == 0;
+    if (minimal) minimal_sets.insert(a);
+  }
+  return minimal_sets;
+}
+
 template <class S>
 inline bool addCnf(S& s, const Cnf& cnf, int vars) {
   while (s.nextVariable < vars) s.newVariable();

@@ -25,6 +25,21 @@ Vector<SatLit> lits(std::initializer_list<int> dimacs) {
   return v;
 }
 
+// A solver on a kept trail whose n variables are preferred by activity,
+// false first, under the clause "one of them"; false when the clause is
+// refused.
+bool oneOfPreferred(Solver& s, int n) {
+  s.keepTrailAfterModels(true);
+  s.setPreferredByActivity(true);
+  Vector<SatLit> any;
+  for (int v = 0; v < n; v++) {
+    s.newVariable();
+    s.addPreferredVariable(v);
+    any.push(makeLit(v, false));
+  }
+  return s.addProblemClause(any);
+}
+
 class SolverModes : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SolverModes, RandomCnfsAgreeWithBruteForce) {
@@ -471,20 +486,7 @@ TEST(SolverDecisions, PreferredByActivityGiveModelsMinimalInThem) {
     const Cnf cnf = sattest::randomCnf(rng, kVars, 14 + static_cast<int>(seed % 20), 2 + static_cast<int>(seed % 2));
     // Bit i: preferred variable i is decided true first.
     const unsigned trueFirst = seed % 3 == 1 ? static_cast<unsigned>(rng()) & ((1u << kPreferred) - 1) : 0u;
-    // The allowed sets (bit i: preferred variable i at its second value),
-    // then their minimal ones.
-    std::vector<char> allowed(1u << kPreferred, 0);
-    std::vector<bool> value(kVars);
-    for (unsigned m = 0; m < (1u << kVars); m++) {
-      for (int v = 0; v < kVars; v++) value[v] = ((m >> v) & 1) != 0;
-      if (sattest::satisfiedBy(cnf, value)) allowed[(m & ((1u << kPreferred) - 1)) ^ trueFirst] = 1;
-    }
-    std::set<unsigned> expected;
-    for (unsigned a = 0; a < allowed.size(); a++) {
-      bool minimal = allowed[a] != 0;
-      for (unsigned b = (a - 1) & a; minimal && b != a; b = (b - 1) & a) minimal = allowed[b] == 0;
-      if (minimal) expected.insert(a);
-    }
+    const std::set<unsigned> expected = sattest::minimalSecondValueSets(cnf, kVars, kPreferred, trueFirst);
     Solver s(false);
     ASSERT_TRUE(sattest::addCnf(s, cnf, kVars) || expected.empty()) << "seed " << seed;
     s.polarityMode = seed % 3 == 0 ? kUndef : kFalse;  // kFalse decides a variable true
@@ -1034,16 +1036,8 @@ TEST(SolverKeptTrail, AVariableNoLongerDecidedLosesItsKeptDecision) {
 // answers the next cut set; past the last one, no model is left.
 TEST(SolverKeptTrail, PreferredDecisionsABlockingClauseUndidAreTakenAgain) {
   Solver s(false);
-  s.keepTrailAfterModels(true);
-  s.setPreferredByActivity(true);
   const int n = 10;
-  Vector<SatLit> any;
-  for (int v = 0; v < n; v++) {
-    s.newVariable();
-    s.addPreferredVariable(v);
-    any.push(makeLit(v, false));
-  }
-  ASSERT_TRUE(s.addProblemClause(any));
+  ASSERT_TRUE(oneOfPreferred(s, n));
   std::set<int> found;
   for (int round = 0; round < n; round++) {
     const uint64_t before = s.retakenDecisions;
@@ -1064,6 +1058,123 @@ TEST(SolverKeptTrail, PreferredDecisionsABlockingClauseUndidAreTakenAgain) {
     s.addProblemClause(block);
   }
   EXPECT_EQ(s.solveCore(), kFalse);
+}
+
+// Deferred preferred variables come after the others, in the order of
+// their deferral (one deferred again moves to the end). A clause "one of
+// them" over eight preferred variables, all false first: each model sets
+// true the one decided last alone, and blocking it on the kept trail makes
+// the next one in the order the last; deferring 5 again puts it behind 7.
+TEST(SolverKeptTrail, DeferredPreferredVariablesAreDecidedLastInTheOrderOfTheirDeferral) {
+  Solver s(false);
+  const int n = 8;
+  ASSERT_TRUE(oneOfPreferred(s, n));
+  const SatVar first[] = {5, 2, 7};
+  s.deferPreferredVariables(first, 3);
+  const SatVar again[] = {2};
+  s.deferPreferredVariables(again, 1);
+  auto only_true = [&] {
+    int on = -1;
+    for (int v = 0; v < n; v++) {
+      if (s.model[v] != kTrue) continue;
+      EXPECT_EQ(-1, on) << "more than one variable true";
+      on = v;
+    }
+    return on;
+  };
+  auto block = [&](int v) {
+    Vector<SatLit> clause = lits({-(v + 1)});
+    ASSERT_TRUE(s.addProblemClause(clause));
+  };
+  ASSERT_EQ(kTrue, s.solveCore());
+  EXPECT_EQ(2, only_true());
+  // On the kept trail: 5 before 7, both after every variable never
+  // deferred.
+  std::vector<int> position(n, -1);
+  for (int i = 0; i < s.trail.size(); i++) position[litVar(s.trail[i])] = i;
+  for (int v : {0, 1, 3, 4, 6}) EXPECT_LT(position[v], position[5]) << v;
+  EXPECT_LT(position[5], position[7]);
+  block(2);
+  ASSERT_EQ(kTrue, s.solveCore());
+  EXPECT_EQ(7, only_true());
+  const SatVar last[] = {5};
+  s.deferPreferredVariables(last, 1);
+  block(7);
+  ASSERT_EQ(kTrue, s.solveCore());
+  EXPECT_EQ(5, only_true());
+  block(5);
+  ASSERT_EQ(kTrue, s.solveCore());
+  const int rest = only_true();
+  EXPECT_TRUE(rest == 0 || rest == 1 || rest == 3 || rest == 4 || rest == 6) << rest;
+  // Cleared, the list forgets its deferrals.
+  s.settleAtRoot();
+  s.clearPreferredVariables();
+  for (int v = 0; v < n; v++) s.addPreferredVariable(v);
+  EXPECT_EQ(0, s.deferredLive);
+}
+
+// Enumerations of the minimal sets of preferred variables at their second
+// value by blocking clauses on a kept trail, with deferrals between the
+// searches: the members of each set found, a drawn part of the preferred
+// variables, or all of them in a drawn order at the start (a fixed order
+// of the whole list), some variables deferred before they are preferred
+// and some deferred again. Whatever the order, each set found is a minimal
+// allowed set found once, and the enumeration finds them all (brute force
+// over random CNFs with auxiliary variables).
+TEST(SolverKeptTrail, DeferralsKeepTheModelsMinimalAndTheEnumerationComplete) {
+  constexpr int kPreferred = 8;
+  constexpr int kAux = 5;
+  constexpr int kVars = kPreferred + kAux;
+  int sets = 0;
+  for (unsigned seed = 1; seed <= 120; seed++) {
+    std::mt19937 rng(seed);
+    const Cnf cnf = sattest::randomCnf(rng, kVars, 12 + static_cast<int>(seed % 20), 2 + static_cast<int>(seed % 2));
+    const unsigned trueFirst = seed % 4 == 1 ? static_cast<unsigned>(rng()) & ((1u << kPreferred) - 1) : 0u;
+    const std::set<unsigned> expected = sattest::minimalSecondValueSets(cnf, kVars, kPreferred, trueFirst);
+    Solver s(false);
+    s.keepTrailAfterModels(true);
+    ASSERT_TRUE(sattest::addCnf(s, cnf, kVars) || expected.empty()) << "seed " << seed;
+    s.phaseSavingMode = static_cast<int32_t>(seed % 3);
+    for (int v = 0; v < kPreferred; v++)
+      if (((trueFirst >> v) & 1) != 0) s.userPolarity[v] = kFalse;
+    s.setPreferredByActivity(true);
+    std::vector<SatVar> order(kPreferred);
+    for (int i = 0; i < kPreferred; i++) order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    // Not preferred yet: ignored.
+    s.deferPreferredVariables(order.data(), 2);
+    for (SatVar v : order) s.addPreferredVariable(v);
+    const unsigned style = seed % 3;
+    if (style == 2) s.deferPreferredVariables(order.data(), kPreferred);
+    std::set<unsigned> found;
+    for (int round = 0; round <= (1 << kPreferred); round++) {
+      if (s.solveCore() != kTrue) break;
+      unsigned on = 0;
+      Vector<SatLit> block;
+      std::vector<SatVar> members;
+      for (int v = 0; v < kPreferred; v++) {
+        const bool first = ((trueFirst >> v) & 1) != 0;
+        if ((s.model[v] == kTrue) == first) continue;
+        on |= 1u << v;
+        block.push(makeLit(v, !first));
+        members.push_back(v);
+      }
+      ASSERT_TRUE(expected.count(on) == 1 && found.insert(on).second)
+          << "seed " << seed << ": the model's set " << on << " is not a minimal allowed set found once";
+      if (style == 0) {
+        s.deferPreferredVariables(members.data(), static_cast<int>(members.size()));
+      } else if (style == 1) {
+        std::vector<SatVar> part;
+        for (int v = 0; v < kPreferred; v++)
+          if (rng() % 3 == 0) part.push_back(v);
+        s.deferPreferredVariables(part.data(), static_cast<int>(part.size()));
+      }
+      if (!s.addProblemClause(block)) break;
+    }
+    EXPECT_EQ(expected, found) << "seed " << seed;
+    sets += static_cast<int>(expected.size());
+  }
+  EXPECT_GT(sets, 150) << "the draws should allow many minimal sets";
 }
 
 TEST(SolverKeptTrail, ClausesAddedAfterModelsKeepTheTrailClosedAndTheAnswersRight) {

@@ -155,6 +155,71 @@ qsol_term qsol_get_model_value(qsol_env env, qsol_term t)
     return guarded(env, error_term, [&](EnvRecord &r) { return wrap(r.env->get_model_value(term_of(r, t))); });
 }
 
+} // extern "C"
+
+namespace {
+
+// The list of terms read, checked as the environment's once (again only
+// when it is another list, or terms were collected since).
+std::vector<Term *> &checked_read_list(EnvRecord &r, const qsol_term *terms, size_t n)
+{
+    std::vector<Term *> &in = r.read_terms;
+    const std::uint64_t sweeps = r.env->get_term_manager().term_sweeps();
+    bool same = r.read_terms_checked && r.read_terms_sweeps == sweeps && in.size() == n;
+    for (size_t i = 0; same && i < n; ++i) {
+        same = in[i] == static_cast<Term *>(terms[i].repr);
+    }
+    if (!same) {
+        r.read_terms_checked = false;
+        in.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            in[i] = term_of(r, terms[i]);
+        }
+        r.read_terms_checked = true;
+        r.read_terms_sweeps = sweeps;
+    }
+    return in;
+}
+
+} // namespace
+
+extern "C" {
+
+int qsol_get_model_value_changes(qsol_env env, const qsol_term *terms, size_t n, qsol_term *values, int all,
+                                 size_t *changed, size_t *num_changed)
+{
+    auto every = [&] {
+        std::fill(values, values + n, error_term);
+        for (size_t i = 0; i < n; ++i) {
+            changed[i] = i;
+        }
+        *num_changed = n;
+    };
+    const int rc = guarded(env, -1, [&](EnvRecord &r) {
+        std::vector<Term *> &in = checked_read_list(r, terms, n);
+        std::vector<Term *> &out = r.change_values;
+        if (out.size() != n || all != 0) {
+            out.assign(n, nullptr);
+            r.env->drop_model_value_changes();
+        }
+        r.env->get_model_value_changes(in.data(), n, out.data(), &r.changed);
+        for (const std::size_t i : r.changed) {
+            values[i] = wrap(out[i]);
+        }
+        std::copy(r.changed.begin(), r.changed.end(), changed);
+        *num_changed = r.changed.size();
+        return 0;
+    });
+    if (rc != 0) {
+        every();
+        if (EnvRecord *r = record_of(env); r != nullptr && r->env) {
+            r->change_values.clear();
+            r->env->drop_model_value_changes();
+        }
+    }
+    return rc;
+}
+
 int qsol_get_model_values(qsol_env env, const qsol_term *terms, size_t n, qsol_term *values)
 {
     std::fill(values, values + n, error_term);
@@ -162,21 +227,7 @@ int qsol_get_model_values(qsol_env env, const qsol_term *terms, size_t n, qsol_t
         // A list read again as it was, with no term collected since, was
         // checked then (the terms of a trace's variables, model after
         // model).
-        std::vector<Term *> &in = r.read_terms;
-        const std::uint64_t sweeps = r.env->get_term_manager().term_sweeps();
-        bool same = r.read_terms_checked && r.read_terms_sweeps == sweeps && in.size() == n;
-        for (size_t i = 0; same && i < n; ++i) {
-            same = in[i] == static_cast<Term *>(terms[i].repr);
-        }
-        if (!same) {
-            r.read_terms_checked = false;
-            in.resize(n);
-            for (size_t i = 0; i < n; ++i) {
-                in[i] = term_of(r, terms[i]);
-            }
-            r.read_terms_checked = true;
-            r.read_terms_sweeps = sweeps;
-        }
+        std::vector<Term *> &in = checked_read_list(r, terms, n);
         std::vector<Term *> &out = r.read_values;
         out.resize(n);
         r.env->get_model_values(in.data(), n, out.data());

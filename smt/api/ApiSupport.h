@@ -74,6 +74,10 @@ struct EnvRecord {
     std::uint64_t read_terms_sweeps = 0;
     bool read_terms_checked = false;
     std::vector<Term *> read_values;
+    // The values qsol_get_model_value_changes gave last, and the positions
+    // it rewrote.
+    std::vector<Term *> change_values;
+    std::vector<std::size_t> changed;
 };
 
 struct ConfigRecord {

@@ -291,6 +291,19 @@ int qsol_get_model_values(qsol_env env, const qsol_term *terms, size_t n, qsol_t
  * an error (a handle that is no term of the environment), and then every
  * truth is -1. */
 int qsol_get_model_truths(qsol_env env, const qsol_term *terms, size_t n, signed char *truths);
+/* The model values of n terms as qsol_get_model_values gives them, into
+ * values, for a caller that reads one list model after model. With all
+ * nonzero every position is written. Else values must hold what the last
+ * call gave for the same list, and only the positions whose value may have
+ * changed since are rewritten: where every value was read off the search's
+ * assignment and nothing since changed what its variables stand for, those
+ * of the variables whose value in the model changed; else every one. The
+ * positions written go to changed (room for n; *num_changed of them, in no
+ * particular order). 0 on success; -1 on an error (as
+ * qsol_get_model_values), and then every value is the error term and every
+ * position is listed. */
+int qsol_get_model_value_changes(qsol_env env, const qsol_term *terms, size_t n, qsol_term *values, int all,
+                                 size_t *changed, size_t *num_changed);
 qsol_model_iterator qsol_create_model_iterator(qsol_env env);
 int qsol_model_iterator_has_next(qsol_model_iterator it);
 int qsol_model_iterator_next(qsol_model_iterator it, qsol_term *t, qsol_term *value);

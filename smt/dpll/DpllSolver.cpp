@@ -289,6 +289,7 @@ void DpllSolver::forget_var_term(int var)
     if (var < 0 || static_cast<std::size_t>(var) >= var_terms_.size()) {
         return;
     }
+    ++forgotten_var_terms_;
     if (Term *t = var_terms_[var]) {
         term_vars_.erase(t);
         const std::size_t id = t->get_id();

@@ -109,6 +109,9 @@ public:
 
     // --- variables and terms
     void forget_var_term(int var);
+    // The number of variables whose term was forgotten so far: while it
+    // stays, every variable keeps the term it has (and its flag, once set).
+    std::uint64_t forgotten_var_terms() const { return forgotten_var_terms_; }
     Term *var_term(int var) const
     {
         return var >= 0 && static_cast<std::size_t>(var) < var_terms_.size() ? var_terms_[var] : nullptr;
@@ -771,6 +774,7 @@ protected:
     std::vector<std::uint8_t> seen_;
     std::vector<bool> atom_flags_;
     std::vector<Term *> var_terms_;
+    std::uint64_t forgotten_var_terms_ = 0;
     HashMap<Term *, int, TermIdHash> term_vars_;
     std::vector<int> var_by_term_id_; // -1: none
     bool shared_term_ids_ = false;

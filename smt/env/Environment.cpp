@@ -192,6 +192,7 @@ void Environment::init_components()
     point_searches_.clear();
     drop_model();
     trail_values_.reset();
+    change_reads_.valid = false;
     trail_ = std::make_unique<RewriteTrail>();
     if (external_) {
         auto hook = std::make_unique<ExternalDpllEngineHook>(&config_.dpll, tm_);

@@ -157,6 +157,16 @@ public:
     // into truths: 1 TRUE, 0 FALSE, -1 where the search's assignment does
     // not tell (get_model_value then gives the value).
     void get_model_truths(Term *const *terms, std::size_t n, signed char *truths);
+    // The values of n terms as get_model_values gives them, into values,
+    // which hold what the last call gave for the same list: the positions
+    // rewritten go to changed (in no particular order). Where each value of
+    // the list was read off a variable of the search and nothing since
+    // changed what a variable stands for, only the positions of the
+    // variables whose value in the model is another than in the last
+    // call's are rewritten; else every one is.
+    void get_model_value_changes(Term *const *terms, std::size_t n, Term **values, std::vector<std::size_t> *changed);
+    // The next get_model_value_changes rewrites every position.
+    void drop_model_value_changes() { change_reads_.valid = false; }
     ModelStore::iterator model_begin();
     ModelStore::iterator model_end();
     // The asserted formulas, in order; null entries mark backtrack points.
@@ -387,6 +397,22 @@ private:
     std::vector<Term *> cheap_read_terms_;
     std::vector<CheapRead> cheap_reads_;
     std::uint64_t cheap_reads_version_ = 0;
+    std::uint64_t cheap_reads_made_ = 0; // the lists of cheap reads made so far
+    // What get_model_value_changes read last: the cheap reads it rested on
+    // (by the count made then), the forgotten variable terms then, the
+    // search's model then, and by variable the positions of the list read
+    // off it (positions[first[v]..first[v + 1])). Not valid: every value
+    // is read.
+    struct ChangeReads {
+        bool valid = false;
+        std::uint64_t reads_made = 0;
+        std::uint64_t forgotten = 0;
+        std::vector<lbool> model;
+        std::vector<std::size_t> first;
+        std::vector<std::size_t> positions;
+        std::size_t low = 0, high = 0; // the variables read lie in [low, high)
+    };
+    ChangeReads change_reads_;
     std::unique_ptr<UnsatCoreStore> core_store_;
     // With interpolation: the groups of atoms and clauses, and the proof the
     // interpolants of the last unsatisfiable answer are read from.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 namespace qsol {
 
@@ -192,7 +194,101 @@ void Environment::refresh_cheap_reads(Term *const *terms, std::size_t n)
             cheap_reads_.push_back(cheap_read_of(terms[i]));
         }
         cheap_reads_version_ = trail_values_version_;
+        ++cheap_reads_made_;
     }
+}
+
+void Environment::get_model_value_changes(Term *const *terms, std::size_t n, Term **values,
+                                          std::vector<std::size_t> *changed)
+{
+    changed->clear();
+    ChangeReads &last = change_reads_;
+    auto read_all = [&] {
+        last.valid = false;
+        get_model_values(terms, n, values);
+        for (std::size_t i = 0; i < n; ++i) {
+            changed->push_back(i);
+        }
+    };
+    auto built = [this] { return model_store_ && model_store_->is_built(); };
+    if (tracer_ || (!model_store_ && !model_pending_) || built() || !cheap_reads_apply()) {
+        read_all();
+        return;
+    }
+    const std::uint64_t made = cheap_reads_made_;
+    refresh_cheap_reads(terms, n);
+    const std::vector<lbool> &model = dpll_->model();
+    if (last.valid && made == cheap_reads_made_ && last.reads_made == made &&
+        last.forgotten == dpll_->forgotten_var_terms() && last.model.size() == model.size()) {
+        // The variables whose value changed, found a block of values at a
+        // time over the variables the list reads.
+        constexpr std::size_t kBlock = 64;
+        for (std::size_t w = last.low; w < last.high; w += kBlock) {
+            const std::size_t end = std::min(w + kBlock, last.high);
+            if (end - w == kBlock && std::memcmp(model.data() + w, last.model.data() + w, kBlock) == 0) {
+                continue;
+            }
+            for (std::size_t v = w; v < end; ++v) {
+                if (model[v] == last.model[v]) {
+                    continue;
+                }
+                last.model[v] = model[v];
+                for (std::size_t p = last.first[v]; p < last.first[v + 1]; ++p) {
+                    const std::size_t i = last.positions[p];
+                    Term *value = cheap_value(cheap_reads_[i]);
+                    if (value == nullptr) {
+                        // (only the model tells: it gives every value)
+                        read_all();
+                        return;
+                    }
+                    values[i] = value;
+                    changed->push_back(i);
+                }
+            }
+        }
+        return;
+    }
+    read_all();
+    if (built()) {
+        return;
+    }
+    // Every value read cheaply: the next call reads the changes.
+    const std::size_t size = model.size();
+    last.first.assign(size + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const CheapRead &read = cheap_reads_[i];
+        if (read.kind == CheapRead::kVariable) {
+            if (read.var < 0 || static_cast<std::size_t>(read.var) >= size) {
+                return;
+            }
+            ++last.first[static_cast<std::size_t>(read.var) + 1];
+        } else if (read.kind != CheapRead::kTruth) {
+            return;
+        }
+    }
+    for (std::size_t v = 0; v < size; ++v) {
+        last.first[v + 1] += last.first[v];
+    }
+    last.positions.resize(last.first[size]);
+    std::vector<std::size_t> fill(last.first.begin(), last.first.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const CheapRead &read = cheap_reads_[i];
+        if (read.kind == CheapRead::kVariable) {
+            last.positions[fill[static_cast<std::size_t>(read.var)]++] = i;
+        }
+    }
+    last.model = model;
+    last.low = 0;
+    while (last.low < size && last.first[last.low + 1] == last.first[last.low]) {
+        ++last.low;
+    }
+    last.high = size;
+    while (last.high > last.low && last.first[last.high] == last.first[last.high - 1]) {
+        --last.high;
+    }
+    last.reads_made = cheap_reads_made_;
+    last.forgotten = dpll_->forgotten_var_terms();
+    last.valid = true;
 }
 
 void Environment::get_model_truths(Term *const *terms, std::size_t n, signed char *truths)

@@ -1138,6 +1138,99 @@ TEST(Api, AListReadAgainAfterACollectionIsCheckedAgain)
     EXPECT_EQ(values[0].repr, qsol_get_model_value(e.env, p).repr);
 }
 
+// A list read model after model through its changes: blocking one model
+// after another on a search that keeps its assignment (or not), with a
+// backtrack point pushed and popped, atoms made in between and another
+// list read between two reads now and then. Each read's values are
+// those of a whole read of the list, and the positions not listed as
+// rewritten kept their values. A list of atoms alone on a kept trail has
+// far fewer positions rewritten than read; a list with a term that only
+// the model tells has every position rewritten.
+TEST(Api, ModelValueChangesGiveTheValuesOfAWholeRead)
+{
+    const int vars = 14;
+    long long rewritten = 0, read = 0;
+    for (int round = 0; round < 60; ++round) {
+        std::mt19937 rng(911 + round);
+        const bool kept = round % 3 != 2, compound = round % 5 == 4;
+        ApiEnv e(
+            Options{{"model_generation", "true"}, {"preprocessor.toplevel_propagation", round % 2 ? "true" : "false"}});
+        ASSERT_EQ(qsol_set_keep_search_trail(e.env, kept ? 1 : 0), 0);
+        for (int i = 0; i < 2 + round % 3; ++i) {
+            ASSERT_EQ(qsol_assert_formula(e.env, e.random_formula(rng, vars, 3).term), 0);
+        }
+        for (int i = 0; i < vars; ++i) {
+            ASSERT_EQ(qsol_add_preferred_for_branching(e.env, e.atom(i)), 0);
+            ASSERT_EQ(qsol_set_branching_polarity(e.env, e.atom(i), 0), 0);
+        }
+        std::vector<qsol_term> list;
+        for (int i = 0; i < vars; ++i) {
+            list.push_back(e.atom(i));
+        }
+        list.push_back(e.atom(3)); // twice
+        if (compound) {
+            list.push_back(qsol_make_and(e.env, e.atom(0), qsol_make_not(e.env, e.atom(1))));
+        }
+        const std::size_t n = list.size();
+        std::vector<qsol_term> values(n), whole(n), before(n), other(2);
+        std::vector<std::size_t> changed(n);
+        bool first = true, pushed = false;
+        for (int model = 0; model < 40; ++model) {
+            if (model == 10) {
+                ASSERT_EQ(qsol_push_backtrack_point(e.env), 0);
+                ASSERT_EQ(qsol_assert_formula(e.env, qsol_make_or(e.env, e.atom(vars), e.atom(0))), 0);
+                pushed = true;
+            }
+            if (model == 20 && pushed) {
+                ASSERT_EQ(qsol_pop_backtrack_point(e.env), 0);
+                pushed = false;
+            }
+            if (qsol_solve(e.env) != QSOL_SAT) {
+                break;
+            }
+            if (model % 7 == 3) {
+                const qsol_term pair[2] = {e.atom(1), e.atom(2)};
+                ASSERT_EQ(qsol_get_model_values(e.env, pair, 2, other.data()), 0);
+            }
+            before = values;
+            std::size_t num = 0;
+            ASSERT_EQ(
+                qsol_get_model_value_changes(e.env, list.data(), n, values.data(), first ? 1 : 0, changed.data(), &num),
+                0)
+                << qsol_last_error_message(e.env);
+            ASSERT_LE(num, n);
+            std::vector<bool> listed(n, false);
+            for (std::size_t c = 0; c < num; ++c) {
+                ASSERT_LT(changed[c], n);
+                listed[changed[c]] = true;
+            }
+            ASSERT_EQ(qsol_get_model_values(e.env, list.data(), n, whole.data()), 0);
+            for (std::size_t i = 0; i < n; ++i) {
+                EXPECT_EQ(values[i].repr, whole[i].repr)
+                    << "round " << round << " model " << model << " position " << i;
+                EXPECT_TRUE(listed[i] || first || values[i].repr == before[i].repr);
+            }
+            if (first || compound) {
+                EXPECT_EQ(num, n) << "round " << round << " model " << model;
+            }
+            if (kept && !compound && !first) {
+                rewritten += static_cast<long long>(num);
+                read += static_cast<long long>(n);
+            }
+            first = false;
+            // The model blocked: one of its atoms the other way.
+            qsol_term clause = qsol_make_false(e.env);
+            for (int i = 0; i < vars; ++i) {
+                const bool on = qsol_term_is_true(e.env, whole[static_cast<std::size_t>(i)]);
+                clause = qsol_make_or(e.env, clause, on ? qsol_make_not(e.env, e.atom(i)) : e.atom(i));
+            }
+            ASSERT_EQ(qsol_assert_formula(e.env, clause), 0);
+        }
+    }
+    EXPECT_GT(read, 0);
+    EXPECT_LT(rewritten * 2, read) << rewritten << " of " << read;
+}
+
 TEST(Api, GarbageCollectionKeepsTheAssertionsAndTheRoots)
 {
     ApiEnv e;

@@ -221,6 +221,9 @@ int SatSolver_get_polarity_mode(SatSolver* self) { return self->get_polarity_mod
 void SatSolver_set_preferred_variables(SatSolver* self, LinkedStack* vars) { self->set_preferred_variables(vars); }
 void SatSolver_clear_preferred_variables(SatSolver* self) { self->clear_preferred_variables(); }
 void SatSolver_set_preferred_off_by_activity(SatSolver* self, bool on) { self->set_preferred_off_by_activity(on); }
+void SatSolver_defer_preferred_variables(SatSolver* self, const int* cnf_vars, size_t count) {
+  self->defer_preferred_variables(cnf_vars, count);
+}
 SatSolverGroup SatSolver_curr_itp_group(SatSolver* self) { return self->curr_itp_group(); }
 
 SatSolverGroup SatSolver_new_itp_group(SatSolver* self) {

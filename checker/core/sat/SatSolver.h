@@ -94,6 +94,9 @@ class SatSolver : public EnvObject {
   // (on), or in their order with the usual polarity (off, the default); a
   // solver without the first way keeps the second.
   virtual void set_preferred_off_by_activity(bool /*on*/) {}
+  // See SatSolver_defer_preferred_variables; a solver without the order by
+  // activity ignores it.
+  virtual void defer_preferred_variables(const int* /*cnf_vars*/, size_t /*count*/) {}
   virtual SatSolverResult solve_all_groups();
   virtual SatSolverResult solve_all_groups_assume(LinkedStack* assumptions);
   // The next solve may pause past that many conflicts (see
@@ -195,6 +198,15 @@ void SatSolver_clear_preferred_variables(SatSolver* self);
 // the model then holds no smaller set that the clauses allow with the other
 // preferred variables false. Clears the preferred variables.
 void SatSolver_set_preferred_off_by_activity(SatSolver* self, bool on);
+// With the preferred variables decided by activity: the listed CNF
+// variables among them decided after every other preferred variable, in
+// the order of the list and after those deferred before (one deferred
+// again moves to the end); the others keep their order by activity. The
+// models stay minimal in the preferred variables whatever the order, and a
+// kept trail stays: a search that blocks each model by a clause over the
+// preferred variables it sets and defers those variables undoes little of
+// the trail at the next block.
+void SatSolver_defer_preferred_variables(SatSolver* self, const int* cnf_vars, size_t count);
 SatSolverGroup SatSolver_curr_itp_group(SatSolver* self);
 SatSolverGroup SatSolver_new_itp_group(SatSolver* self);
 void* SatSolver_extract_interpolant(SatSolver* self, int count, SatSolverGroup* groups, SatItpCallbacks* callbacks,

@@ -43,6 +43,7 @@
 #include "engines/core/ic3/Ic3.h"
 #include "engines/core/ic3/Ic3Smt.h"
 #include "engines/core/param/Param.h"
+#include "engines/core/param/RecentSetsLastOrder.h"
 #include "engines/core/param/SetFamily.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/qsolbmc/QsolBmcCheck.h"
@@ -442,42 +443,9 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
   // Every set found, and per set whether a set found later lies inside it
   // (it is then not minimal).
   SetFamily sets(n);
-  // The order of the parameters' decisions. What is found does not depend
-  // on it: with the parameters decided first, FALSE first, each set found
-  // is a minimal violation of its bound that holds no blocked set, and the
-  // search of a bound ends when every such violation is found. The work
-  // does: after a set is blocked the search decides again every parameter
-  // after the level it goes back to, those that come after the set's
-  // latest parameter for nothing. The sets found one after another share
-  // most of their parameters: the parameters go by the last set found
-  // holding each, those in no set or in the oldest first and those of the
-  // latest sets last (the earlier order breaking ties), sorted again from
-  // 32 sets found on each time their number grows by a two-hundredth. The
-  // search goes on from its assignment: the parameters decided so far were
-  // decided before any other variable, which is all that a minimal set
-  // found asks.
-  std::vector<std::size_t> order(n);
-  for (std::size_t j = 0; j < n; ++j) order[j] = j;
-  std::vector<std::size_t> last_set(n, 0);  // per parameter, 1 + the latest set holding it (0: none)
-  std::size_t next_order = 32;
-  std::vector<qsol_term> ordered(n);
-  auto prefer_recent_last = [&] {
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return last_set[a] < last_set[b]; });
-    // The same parameters in a new order: the search goes on from its
-    // assignment.
-    for (std::size_t j = 0; j < n; ++j) ordered[j] = terms[order[j]];
-    if (qsol_reorder_preferred_for_branching(solver, ordered.data(), n) == 0) return;
-    bool ok = qsol_clear_preferred_for_branching(solver) == 0;
-    for (std::size_t j : order) {
-      ok = ok && qsol_add_preferred_for_branching(solver, terms[j]) == 0 &&
-           qsol_set_branching_polarity(solver, terms[j], 0) == 0;
-    }
-    if (!ok) {
-      ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
-                              __FILE__, __LINE__, __func__);
-    }
-  };
+  // The order of the parameters' decisions (see RecentSetsLastOrder.h):
+  // those of the latest sets found last.
+  RecentSetsLastOrder order(solver, terms, std::vector<int>(n, 0), std::vector<bool>(n, true));
   // Whether each model is shown minimal by drop queries (below). The search
   // decides the parameters first, FALSE first, and then finds minimal
   // violations by itself; the queries are taken up only once a violation
@@ -573,10 +541,9 @@ Node* find_minimal_violations_invar(PellumEnv* env, Prop* prop, std::vector<Node
       }
       if (quiet(env)) mark_found(env, sets.size() + 1);
       verify = sets.add_members(members, first_of_bound) || verify;
-      for (const std::size_t j : members) last_set[j] = sets.size();
-      if (sets.size() == next_order) {
-        next_order += next_order / 200 + 1;
-        prefer_recent_last();
+      if (!order.take(members, sets.size())) {
+        ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
+                                __FILE__, __LINE__, __func__);
       }
       // The block, made of the solver's terms: one of the parameters FALSE.
       // Without a label it goes in as a clause, which a clause of two or

@@ -21,6 +21,7 @@
 #include "checker/core/cinit/PellumEnv.h"
 #include "checker/core/cmd/cmd.h"
 #include "checker/core/enc/BaseEnc.h"
+#include "checker/core/enc/bdd/BddEnc.h"
 #include "checker/core/enc/be/BeEnc.h"
 #include "checker/core/fsm/be/BeFsm.h"
 #include "checker/core/mc/mc.h"
@@ -60,6 +61,11 @@ struct Search {
   mutable SaPreferredVars preferred;
   mutable SatSolver* preferring = nullptr;
   mutable LinkedStack* preferred_list = nullptr;
+  // Whether the failures are decided in the event's order (else by
+  // activity, for the rest of one search or of the run), and the searches
+  // that order made slow.
+  mutable bool in_event_order = true;
+  mutable int slow_in_event_order = 0;
   // The symbols of the counterexamples, the same for every path of the run
   // (no symbol is declared or removed while it lasts): read once; and the
   // reader of the models, which decodes each CNF variable once.
@@ -80,7 +86,7 @@ struct Search {
         fsm(Prop_get_be_fsm(r.search())),
         enc(BeFsm_get_be_encoding(fsm)),
         mgr(BeEnc_get_be_manager(enc)),
-        preferred(enc, r.failure_vars()),
+        preferred(enc, r.failure_vars(), PellumEnv_get<BddEnc>(r.env(), ENV_BDD_ENCODER)),
         trace_symbols(Bmc_Utils_trace_symbols(r.env(), r.search())),
         reader(enc) {}
   PellumEnv* env() const { return run.env(); }
@@ -149,13 +155,17 @@ void print_no_mcs(const Search& s, int k, int l, const std::string& loop_text) {
   StreamMgr_print_output(streams_of(env), "\n");
 }
 
-// The solver's preferred variables: none (list null), or the list. A
-// solver made in place of one released must be told apart by the caller
-// (forget_preferred).
-void prefer(const Search& s, SatSolver* solver, LinkedStack* list) {
+// The solver's preferred variables: none (k < 0), or the failure variables
+// at time k, decided in the event's order. A solver made in place of one
+// released must be told apart by the caller (forget_preferred).
+void prefer(const Search& s, SatSolver* solver, int k) {
+  LinkedStack* list = k >= 0 ? s.preferred.at(k) : nullptr;
   if (s.preferring == solver && s.preferred_list == list) return;
   if (s.preferring == solver) SatSolver_clear_preferred_variables(solver);
-  if (list != nullptr) SatSolver_set_preferred_variables(solver, list);
+  if (list != nullptr) {
+    SatSolver_set_preferred_variables(solver, list);
+    if (s.in_event_order) s.preferred.decide_in_order(solver, k);
+  }
   s.preferring = list != nullptr ? solver : nullptr;
   s.preferred_list = list;
 }
@@ -175,7 +185,7 @@ bool satisfiable(const Search& s, int result) {
 
 // Solves with no preferred variables; true when satisfiable.
 bool solve_plain(const Search& s, SatSolver* solver) {
-  prefer(s, solver, nullptr);
+  prefer(s, solver, -1);
   return satisfiable(s, SatSolver_solve_all_groups(solver));
 }
 
@@ -413,25 +423,50 @@ class PlainPathCheck {
 };
 
 // Conflicts of a preferred search before the check: a search that finds a
-// path mostly takes a few dozen.
+// path mostly takes a few dozen; in the event's order mostly a few.
 constexpr long long kConflictsBeforeCheck = 1000;
+constexpr long long kConflictsInEventOrder = 100;
+// Searches made again by activity after which a run stays by activity: the
+// event's order does not suit its model (each such search starts again from
+// no decision).
+constexpr int kSlowSearchesInEventOrder = 4;
 
-// The search with the failure preference. The last one of a bound, which
-// finds no path, costs far more than the others: the solver goes through
-// the ways of failing few variables before it proves there is none. So a
-// search that has gone on for a while pauses at a restart, and the check
-// on a solver of its own asks whether any path is left: if none is, the
-// search would find none; else it goes on where it stopped, and finds the
-// path it would have found without the pause. The check holds what every
-// engine's search holds besides its loop and fairness condition: a path
-// it does not find is none of the search's either.
+// The search with the failure preference, the failures decided in the
+// event's order. The last one of a bound, which finds no path, costs far
+// more than the others: the solver goes through the ways of failing few
+// variables before it proves there is none. So a search that has gone on
+// for a while pauses at a restart, and the check on a solver of its own
+// asks whether any path is left: if none is, the search would find none.
+// The check holds what every engine's search holds besides its loop and
+// fairness condition: a path it does not find is none of the search's
+// either. Else, in the event's order, the path left is one that order is
+// slow to reach (its failures far apart in it): the search is made again
+// with the failures by activity, pausing for the check as before and going
+// on where it stopped; the next search is in the event's order again, unless
+// that order has been slow for a few searches of the run already.
 bool preferred_search(const Search& s, SatSolver* solver, PlainPathCheck& plain, int k) {
-  prefer(s, solver, s.preferred.at(k));
+  prefer(s, solver, k);
+  if (s.in_event_order) {
+    SatSolver_pause_after_conflicts(solver, kConflictsInEventOrder);
+    const int result = SatSolver_solve_all_groups(solver);
+    if (result != SAT_RESULT_PAUSED) return satisfiable(s, result);
+    if (!plain.any_path(k)) return false;
+    s.in_event_order = false;
+    ++s.slow_in_event_order;
+    forget_preferred(s);
+    SatSolver_clear_preferred_variables(solver);
+    prefer(s, solver, k);
+  }
   SatSolver_pause_after_conflicts(solver, kConflictsBeforeCheck);
   int result = SatSolver_solve_all_groups(solver);
   if (result == SAT_RESULT_PAUSED) {
     if (!plain.any_path(k)) return false;
     result = SatSolver_resume_paused(solver);
+  }
+  if (!s.in_event_order && s.slow_in_event_order < kSlowSearchesInEventOrder) {
+    s.in_event_order = true;
+    forget_preferred(s);
+    SatSolver_clear_preferred_variables(solver);
   }
   return satisfiable(s, result);
 }

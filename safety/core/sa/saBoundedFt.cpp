@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/prop/Prop.h"
 #include "checker/core/prop/Prop_Rewriter.h"
+#include "checker/core/sat/SatSolver.h"
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/TracePack.h"
@@ -683,13 +685,19 @@ LinkedStack* SaPreferredVars::at(int k) {
   if (!t.known) {
     t.known = true;
     PellumEnv* env = SymbTable_get_environment(BaseEnc_get_symb_table(enc_));
+    std::vector<int> levels;
     for (NodeSeqIter it = NodeSeq_get_first_iter(vars_); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
       Node* v = NodeSeq_get_elem_at(vars_, it);
       if (BeEnc_name_to_index(enc_, v) < 0) continue;
       t.indices.push_back(BeEnc_var_to_index(enc_, BeEnc_name_to_timed(enc_, v, k)));
       // A variable is decided at its nominal value first.
       t.true_first.push_back(sa_nominal_true(env, v));
+      levels.push_back(event_level(v));
     }
+    t.by_event.resize(t.indices.size());
+    for (std::size_t i = 0; i < t.by_event.size(); ++i) t.by_event[i] = i;
+    std::stable_sort(t.by_event.begin(), t.by_event.end(),
+                     [&levels](std::size_t a, std::size_t b) { return levels[a] < levels[b]; });
   }
   // A CNF variable once given stays: a list whose variables all have one
   // holds.
@@ -713,6 +721,21 @@ LinkedStack* SaPreferredVars::at(int k) {
       if (t.literals[i] > 0)
         LinkedStack_push(t.list.get(), node_from_int(t.true_first[i] ? -t.literals[i] : t.literals[i]));
     }
+    t.listed.clear();
+    for (const std::size_t i : t.by_event)
+      if (t.literals[i] > 0) t.listed.push_back(t.literals[i]);
   }
   return t.list.get();
+}
+
+int SaPreferredVars::event_level(Node* v) const {
+  if (bdd_ == nullptr || !SymbTable_is_var_bool(BaseEnc_get_symb_table(enc_), v)) return INT_MAX;
+  const int index = BddEnc_get_var_index(bdd_, v);
+  return index >= 0 ? dd_get_level_at_index(BddEnc_get_dd_manager(bdd_), index) : INT_MAX;
+}
+
+void SaPreferredVars::decide_in_order(SatSolver* solver, int k) {
+  assert(static_cast<std::size_t>(k) < times_.size() && times_[k].list != nullptr);
+  const std::vector<int>& listed = times_[k].listed;
+  SatSolver_defer_preferred_variables(solver, listed.data(), listed.size());
 }

@@ -239,16 +239,25 @@ class SaBoundedFt {
 };
 
 // The CNF variables of the boolean failure variables at time k, in their
-// order, for the solver's preferred decisions. Each variable's BE index at
-// a time is found once per run; the list is made again only when one of
-// their CNF variables changed (a variable the conversion had not met).
+// order, for the solver's preferred decisions, and the same in the order of
+// the event: by the levels of their bits in the diagram order (chosen from
+// the event's structure), when a BDD encoding is given. Each variable's BE
+// index at a time is found once per run; the list is made again only when
+// one of their CNF variables changed (a variable the conversion had not
+// met).
 class LinkedStack;
 class BeEnc;
+class SatSolver;
 class SaPreferredVars {
  public:
-  SaPreferredVars(BeEnc* enc, NodeSeq* vars) : enc_(enc), vars_(vars) {}
+  SaPreferredVars(BeEnc* enc, NodeSeq* vars, BddEnc* bdd = nullptr) : enc_(enc), vars_(vars), bdd_(bdd) {}
   // Lent until the next call.
   LinkedStack* at(int k);
+  // Has the solver, whose preferred variables are the list of time k
+  // (made by at(k)) decided by activity, decide them in the event's order
+  // instead: related failures one after the other, so that a blocking
+  // clause undoes few of the decisions a kept trail holds.
+  void decide_in_order(SatSolver* solver, int k);
 
  private:
   struct StackFree {
@@ -259,10 +268,18 @@ class SaPreferredVars {
     std::vector<int> indices;   // BE indices of the variables at the time
     std::vector<bool> true_first;  // per index: its variable's nominal value is TRUE
     std::vector<int> literals;  // their CNF variables when the list was made
+    // The positions of the variables in the event's order, and the CNF
+    // variables on the list in that order.
+    std::vector<std::size_t> by_event;
+    std::vector<int> listed;
     bool all_numbered = false;  // every one of them is a CNF variable
     std::unique_ptr<LinkedStack, StackFree> list;
   };
   BeEnc* enc_;
   NodeSeq* vars_;
+  BddEnc* bdd_;
   std::vector<AtTime> times_;
+  // The level of a failure variable's bit in the diagram order (the
+  // event's order), INT_MAX for none.
+  int event_level(Node* v) const;
 };

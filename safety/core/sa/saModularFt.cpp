@@ -388,6 +388,42 @@ int family_gates(const SaCutFamilies& families, SaCutFamilies::Id z, const dd::M
   return id;
 }
 
+// The failed probability of the bit of every event of a gate graph, by bit.
+std::unordered_map<unsigned, double> event_probabilities(PellumEnv* env, SaTask* task, const SaGateGraph& gates) {
+  std::vector<unsigned> event_bits;
+  for (std::size_t i = 0; i < gates.size(); ++i)
+    if (gates[static_cast<int>(i)].kind == SaGateKind::kEvent) event_bits.push_back(gates[static_cast<int>(i)].bit);
+  const std::vector<double> probabilities = sa_failure_bit_probabilities(env, task, event_bits);
+  std::unordered_map<unsigned, double> p;
+  for (std::size_t i = 0; i < event_bits.size(); ++i) p.emplace(event_bits[i], probabilities[i]);
+  return p;
+}
+
+// The gates of a family's sets (family_gates), simplified, with their top.
+SaGateGraph family_gate_graph(const SaCutFamilies& families, SaCutFamilies::Id family, const dd::Manager& m, int* top) {
+  SaGateGraph raw;
+  std::unordered_map<SaCutFamilies::Id, int> made;
+  const int raw_top = family_gates(families, family, m, &raw, &made);
+  return raw.simplified(raw_top, top);
+}
+
+// The probability of gate `top` of `gates`, each event with the failed
+// probability of its bit, where `family` is the family of the gate's
+// minimal cut sets: by the roads of the gates, the family's own road over
+// its sets among them; none when they pass their bounds.
+std::optional<double> chance_with_family(PellumEnv* env, SaTask* task, DDMgr* dd, const SaGateGraph& gates, int top,
+                                         const SaCutFamilies& families, SaCutFamilies::Id family,
+                                         const SaModularOptions& options, const std::function<void()>& poll) {
+  if (gates[top].kind == SaGateKind::kTrue) return 1.0;
+  const std::unordered_map<unsigned, double> p = event_probabilities(env, task, gates);
+  // The cut sets' union is the probability's event: its family is made.
+  FamilyRoad family_road(dd, families, family, gates, p, options, poll);
+  const std::optional<SaChance> found =
+      gate_chance(dd, gates, top, p, options, poll, [&](std::uint64_t budget) { return family_road.run(budget); });
+  if (!found) return std::nullopt;
+  return found->p;
+}
+
 // The fewest bits outside `negated` among the sets of a family: a set S of
 // the minimal failure sets gives the configurations with S failed and
 // every bit read negated outside S working, under which the event holds.
@@ -433,34 +469,18 @@ std::optional<SaModularAnswer> negated_event_answer(PellumEnv* env, DDMgr* dd, c
   int family_top = top;
   const SaGateGraph* gates = &simple;
   if (both_ways) {
-    SaGateGraph raw;
-    std::unordered_map<SaCutFamilies::Id, int> made;
-    const int raw_top = family_gates(families, family, m, &raw, &made);
-    of_family = raw.simplified(raw_top, &family_top);
+    of_family = family_gate_graph(families, family, m, &family_top);
     gates = &of_family;
   }
   SaModularAnswer answer;
-  if ((*gates)[family_top].kind == SaGateKind::kTrue) {
-    answer.probability = 1;
-  } else {
-    std::vector<unsigned> event_bits;
-    for (std::size_t i = 0; i < gates->size(); ++i)
-      if ((*gates)[static_cast<int>(i)].kind == SaGateKind::kEvent)
-        event_bits.push_back((*gates)[static_cast<int>(i)].bit);
-    const std::vector<double> probabilities = sa_failure_bit_probabilities(env, task, event_bits);
-    std::unordered_map<unsigned, double> p;
-    for (std::size_t i = 0; i < event_bits.size(); ++i) p.emplace(event_bits[i], probabilities[i]);
-    // The cut sets' union is the probability's event: its family is made.
-    FamilyRoad family_road(dd, families, family, *gates, p, options, poll);
-    const std::optional<SaChance> found = gate_chance(dd, *gates, family_top, p, options, poll,
-                                                      [&](std::uint64_t budget) { return family_road.run(budget); });
-    if (!found) {
-      SaModularAnswer none;
-      none.too_large = true;
-      return none;
-    }
-    answer.probability = found->p;
+  const std::optional<double> chance =
+      chance_with_family(env, task, dd, *gates, family_top, families, family, options, poll);
+  if (!chance) {
+    SaModularAnswer none;
+    none.too_large = true;
+    return none;
   }
+  answer.probability = *chance;
   answer.cut_sets = sa_family_diagram(dd, families, family, bits);
   answer.configurations = configurations;
   return answer;
@@ -559,12 +579,7 @@ std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc
   };
   if (negations)
     return at_values(negated_event_answer(env, dd, simple, top, both_ways, negated, bits, task, options, poll));
-  std::vector<unsigned> event_bits;
-  for (std::size_t i = 0; i < simple.size(); ++i)
-    if (simple[static_cast<int>(i)].kind == SaGateKind::kEvent) event_bits.push_back(simple[static_cast<int>(i)].bit);
-  const std::vector<double> probabilities = sa_failure_bit_probabilities(env, task, event_bits);
-  std::unordered_map<unsigned, double> p;
-  for (std::size_t i = 0; i < event_bits.size(); ++i) p.emplace(event_bits[i], probabilities[i]);
+  const std::unordered_map<unsigned, double> p = event_probabilities(env, task, simple);
 
   // The gates' own computations answer an interrupt as the manager's do.
   FamilyRoad family_road(dd, simple, top, p, bits.size(), options.fewest_configurations, options, poll);
@@ -590,4 +605,14 @@ std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc
   answer.probability = chance.p;
   answer.configurations = configurations;
   return at_values(std::move(answer));
+}
+
+std::optional<double> sa_family_probability(PellumEnv* env, SaTask* task, DDMgr* dd, const SaCutFamilies& families,
+                                            SaCutFamilies::Id family) {
+  if (family == SaCutFamilies::kEmpty) return 0.0;
+  const dd::Manager& m = *DDMgr_get_dd_manager(dd);
+  int top = -1;
+  const SaGateGraph gates = family_gate_graph(families, family, m, &top);
+  const std::function<void()> poll = [env] { Cmd_check_interrupt(env); };
+  return chance_with_family(env, task, dd, gates, top, families, family, SaModularOptions{}, poll);
 }

@@ -32,6 +32,7 @@
 #include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/BddHandle.h"
 #include "checker/core/dd/DDMgr.h"
+#include "safety/core/sa/saCutFamily.h"
 
 class BddEnc;
 class SaTask;
@@ -85,3 +86,11 @@ struct SaModularOptions {
 std::optional<SaModularAnswer> sa_modular_fault_tree(PellumEnv* env, BddEnc* enc, Node* event, bdd_ptr machine,
                                                      bdd_ptr failure_cube, bdd_ptr non_failure_cube, SaTask* task,
                                                      const SaModularOptions& options = {});
+
+// The probability of the union of the sets of a family over the manager's
+// levels of failure bits (each set the conjunction of its bits failed, each
+// bit with its failed probability), from the gates of the family by the
+// structure road's roads; printed, it reads as the exact value does. None
+// when the roads pass their bounds.
+std::optional<double> sa_family_probability(PellumEnv* env, SaTask* task, DDMgr* dd, const SaCutFamilies& families,
+                                            SaCutFamilies::Id family);

@@ -5,6 +5,7 @@
 #include "safety/core/sa/saParam.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -402,22 +403,32 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
   // union (a region's clauses need not be minimal): only minimal ones stay.
   // Each set kept is listed under its least literal (by address): only the
   // sets listed under one of a new set's literals can lie inside it, each
-  // tested by a merge of the two lists sorted by address.
+  // tested by a merge of the two lists sorted by address, once its
+  // literals' bits (a bit of 64 per literal, by address) are among the new
+  // set's.
   SaParamCutSets minimal;
   std::vector<std::vector<Node*>> by_address;  // the kept sets, sorted by address
+  std::vector<std::uint64_t> bits;             // and their bits
+  auto bit_of = [](Node* l) {
+    return std::uint64_t{1} << ((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(l)) *
+                                 0x9E3779B97F4A7C15ull) >>
+                                58);
+  };
   std::unordered_map<Node*, std::vector<std::size_t>> by_least;
   bool empty_kept = false;
   std::vector<Node*> lits;
   for (SaParamCutSet& cs : list) {
     lits.assign(cs.begin(), cs.end());
     std::sort(lits.begin(), lits.end());
+    std::uint64_t mine = 0;
+    for (Node* l : lits) mine |= bit_of(l);
     bool subsumed = empty_kept;
     for (std::size_t i = 0; i < lits.size() && !subsumed; ++i) {
       auto it = by_least.find(lits[i]);
       if (it == by_least.end()) continue;
       for (std::size_t m : it->second) {
         const std::vector<Node*>& inner = by_address[m];
-        if (inner.size() <= lits.size() - i &&
+        if ((bits[m] & ~mine) == 0 && inner.size() <= lits.size() - i &&
             std::includes(lits.begin() + static_cast<std::ptrdiff_t>(i), lits.end(), inner.begin(), inner.end())) {
           subsumed = true;
           break;
@@ -428,6 +439,7 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
     empty_kept = empty_kept || cs.empty();
     if (!lits.empty()) by_least[lits.front()].push_back(by_address.size());
     by_address.push_back(lits);
+    bits.push_back(mine);
     minimal.push_back(std::move(cs));
   }
   return minimal;

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -20,6 +22,7 @@
 
 #include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/cinit/PellumEnv.h"
+#include "checker/core/cmd/cmd.h"
 #include "checker/core/compile/symb_table/SymbCache.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/dd/BddHandle.h"
@@ -32,6 +35,8 @@
 #include "checker/core/utils/error_stops.h"
 #include "safety/core/sa/SaTask.h"
 #include "safety/core/sa/ft/FaultTree.h"
+#include "safety/core/sa/saCutFamily.h"
+#include "safety/core/sa/saModularFt.h"
 #include "safety/core/sa/saNominal.h"
 #include "safety/core/sa/saPlainNodes.h"
 #include "safety/core/sa/utils/NumberText.h"
@@ -208,6 +213,8 @@ struct ProbCtx {
   // The gate whose probability a note gave (its BDD is then not made).
   const FaultTree* known_gate = nullptr;
   double known_probability = 0;
+  SaTask* task = nullptr;
+  const FaultTree* root = nullptr;  // the tree whose probability is asked
 };
 
 // The disjunction of positive cubes, each the ascending levels of its
@@ -229,8 +236,9 @@ class CubeUnion {
  public:
   explicit CubeUnion(const std::vector<std::span<const int>>& cubes) : cubes_(cubes) {}
 
-  // The disjunction of all the cubes, in the manager; referenced.
-  Ref all(dd::Manager& m) {
+  // The disjunction of all the cubes, in the manager; referenced. None
+  // once its own diagram holds more than `node_limit` nodes.
+  std::optional<Ref> all(dd::Manager& m, std::size_t node_limit = std::numeric_limits<std::size_t>::max()) {
     sets_.reserve(cubes_.size() + 2);
     sets_.push_back({-1, 0, 0});  // kFalse
     sets_.push_back({-1, 1, 1});  // kTrue
@@ -240,7 +248,9 @@ class CubeUnion {
     while (slots < 8 * sets_.size()) slots <<= 1;
     or_cache_.assign(slots, {kNone, kNone, kNone});
     of_set_.assign(sets_.size(), kNone);
+    node_limit_ = node_limit;
     const std::uint32_t f = function(root);
+    if (over_) return std::nullopt;
     std::vector<Ref> copies(nodes_.size(), nullptr);
     Ref r = nodes_.copy(m, f, copies);
     m.ref(r);
@@ -290,6 +300,7 @@ class CubeUnion {
   // The node of a numbered set: x ? A | B : B.
   std::uint32_t function(std::uint32_t set) {
     if (set == kFalse || set == kTrue) return set;
+    if (over_) return kFalse;
     if (of_set_[set] != kNone) return of_set_[set];
     const Set s = sets_[set];
     const std::uint32_t a = function(s.with);
@@ -299,6 +310,7 @@ class CubeUnion {
 
   std::uint32_t disjoin(std::uint32_t f, std::uint32_t g) {
     if (f == kTrue || g == kTrue) return kTrue;
+    if (over_) return kFalse;
     if (f == kFalse || f == g) return g;
     if (g == kFalse) return f;
     if (f > g) std::swap(f, g);
@@ -309,6 +321,7 @@ class CubeUnion {
     const std::uint32_t hi = disjoin(nf.level == level ? nf.hi : f, ng.level == level ? ng.hi : g);
     const std::uint32_t lo = disjoin(nf.level == level ? nf.lo : f, ng.level == level ? ng.lo : g);
     const std::uint32_t r = nodes_.make(level, hi, lo);
+    if (nodes_.size() > node_limit_) over_ = true;  // what is made is no longer the union
     // The cache grows with the nodes made: a cache of a fixed size lost
     // the results of a union of thousands of cubes faster than they were
     // asked for again, and made the same nodes again and again (minutes
@@ -331,6 +344,8 @@ class CubeUnion {
   NodeTable nodes_;
   std::vector<OrEntry> or_cache_;
   std::vector<std::uint32_t> of_set_;
+  std::size_t node_limit_ = 0;
+  bool over_ = false;  // the diagram outgrew node_limit_
 };
 
 // The note of sa_note_cut_set_union.
@@ -383,6 +398,25 @@ bool take_cut_set_probability(const FaultTree* gate, std::size_t children, doubl
 }
 
 BddHandle compute_ft_probability_aux(ProbCtx* ctx, FaultTree* node);
+
+// The probability of the union of positive cubes over the manager's levels
+// (sorted, each its ascending levels) from the family of their sets.
+std::optional<double> family_probability(ProbCtx* ctx, const std::vector<std::span<const int>>& cubes) {
+  SaCutFamilies families([env = ctx->env] { Cmd_check_interrupt(env); });
+  // A range of the cubes sharing their first `depth` levels: those with the
+  // range's first next level x, then the others (each below x).
+  auto family = [&](auto& self, std::size_t lo, std::size_t hi, std::size_t depth) -> SaCutFamilies::Id {
+    if (lo == hi) return SaCutFamilies::kEmpty;
+    if (cubes[lo].size() == depth) return SaCutFamilies::kBase;  // a subset of every other
+    const int x = cubes[lo][depth];
+    std::size_t mid = lo + 1;
+    while (mid < hi && cubes[mid][depth] == x) ++mid;
+    const SaCutFamilies::Id with = self(self, lo, mid, depth + 1);
+    return families.make(x, with, self(self, mid, hi, depth));
+  };
+  const SaCutFamilies::Id all = families.minimal(family(family, 0, cubes.size(), 0));
+  return sa_family_probability(ctx->env, ctx->task, ctx->dd, families, all);
+}
 
 // An OR gate over AND and NULL gates of events that are failure variables
 // away from their nominal values (the tree of the cut sets of boolean
@@ -488,7 +522,24 @@ bdd_ptr or_of_event_conjunctions(ProbCtx* ctx, FaultTree* node) {
   std::sort(cubes.begin(), cubes.end(), [](std::span<const int> a, std::span<const int> b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
   });
-  Ref u = CubeUnion(cubes).all(m);
+  // The union's diagram in the manager's order can take millions of nodes
+  // where the tree's probability is cheap from its structure (a bounded
+  // engine's session orders its variables as declared, its history
+  // variables apart from their events): past a budget, the root's
+  // probability comes from the gates of the family of its cut sets.
+  const bool by_family = !ctx->symbolic && node == ctx->root;
+  std::optional<Ref> made =
+      CubeUnion(cubes).all(m, by_family ? std::max<std::size_t>(std::size_t{1} << 20, 16 * levels.size())
+                                        : std::numeric_limits<std::size_t>::max());
+  if (!made) {
+    if (const std::optional<double> p = family_probability(ctx, cubes)) {
+      ctx->known_gate = node;
+      ctx->known_probability = *p;
+      return bdd_true(dd);  // stands for the union, as a noted probability does
+    }
+    made = CubeUnion(cubes).all(m);
+  }
+  Ref u = *made;
   if (flipped.empty()) return u;
   Ref back = m.bdd_negate_variables(u, flipped);
   m.deref(u);
@@ -582,6 +633,8 @@ double compute_ft_probability(PellumEnv* env, SaTask* task, FaultTree* tree, boo
   VarProbabilities probs(env, task);
   BddProbability prob(*DDMgr_get_dd_manager(dd), probs);
   ProbCtx ctx{env, enc, dd, top_only, parametric, prob, {}, nullptr, {}};
+  ctx.task = task;
+  ctx.root = tree;
   BddHandle b = compute_ft_probability_aux(&ctx, tree);
   if (top_only) {
     dd::Manager::NoReorder hold(*DDMgr_get_dd_manager(dd));

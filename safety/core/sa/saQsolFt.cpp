@@ -1,6 +1,7 @@
 // The SMT-based fault-tree engine (see saQsolFt.h).
 #include "safety/core/sa/saQsolFt.h"
 
+#include <algorithm>
 #include <cassert>
 #include <optional>
 #include <string>
@@ -21,12 +22,14 @@
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/trace/TracePack.h"
 #include "checker/core/trace/TracePkg.h"
+#include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/OStream.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
 #include "checker/core/wff/ExprMgr.h"
+#include "engines/core/param/RecentSetsLastOrder.h"
 #include "engines/core/param/SetFamily.h"
 #include "engines/core/qsolbmc/QsolBmc.h"
 #include "engines/core/qsolbmc/QsolBmcCheck.h"
@@ -69,7 +72,11 @@ void counterexample(SaBoundedFt& run, Trace* trace, int b) {
 // that reaches the event on: a bound where it is out of reach makes none of
 // them a variable of the search (a failure variable that the initial
 // states fix at b is none until then, and one made for a preference stays
-// for every later search, each deciding it again). A failure is "on" when
+// for every later search, each deciding it again). They are decided in the
+// order of the latest set found holding each, those of the latest sets
+// last (RecentSetsLastOrder): each search goes on from the assignment of
+// the one before, and what a blocking clause undoes is decided again.
+// A failure is "on" when
 // its variable is away from its nominal value (nominal_true: TRUE, else
 // FALSE).
 class BoundSearch {
@@ -87,6 +94,9 @@ class BoundSearch {
     qsol_env env = QsolEnc_get_qsol_env(enc);
     true_ = qsol_make_true(env);
     false_ = qsol_make_false(env);
+    // The searches go on from the last assignment: a model's values are
+    // mostly those of the one before.
+    reader_.read_changes(true);
     selector_ = fresh_selector();
     qsol_assert_formula(env, qsol_make_or(env, qsol_make_not(env, selector_),
                                           QsolEnc_expr_to_term(enc, QsolBmc_expr_at_time(em, event, b))));
@@ -109,14 +119,27 @@ class BoundSearch {
     if (!solve({})) return false;
     preferring_ = true;
     qsol_env env = QsolEnc_get_qsol_env(enc_);
+    std::vector<bool> in(terms_.size(), false);
+    std::vector<int> nominal(terms_.size(), 0);
     for (std::size_t i = 0; i < terms_.size(); ++i) {
       const qsol_term at_b = terms_[i];
+      nominal[i] = nominal_true_[i] ? 1 : 0;
       if (!QSOL_ERROR_TERM(at_b) && qsol_add_preferred_for_branching(env, at_b) == 0) {
         preferred_ = true;
-        qsol_set_branching_polarity(env, at_b, nominal_true_[i] ? 1 : 0);
+        in[i] = true;
+        qsol_set_branching_polarity(env, at_b, nominal[i]);
       }
     }
+    if (preferred_) order_.emplace(env, terms_, std::move(nominal), in);
     return solve({});
+  }
+
+  // After take(): the failures on make the next set found at b, which
+  // orders the failure variables' decisions from then on (those of the
+  // latest sets last). False on an error of the solver.
+  bool order_by_found() {
+    ++sets_found_;
+    return !order_ || order_->take(on_, sets_found_);
   }
 
   // After find(): the failures at b of a path to the event, in the order
@@ -156,20 +179,28 @@ class BoundSearch {
       std::vector<qsol_term>& some_off = some_off_;
       off.clear();
       some_off.clear();
-      on_.clear();
-      values->clear();
-      // The failures off are asked for by a verifying round only; a term
-      // of theirs made already is not asked for otherwise (one still to be
-      // made is, as before).
-      for (std::size_t i = 0; i < vars_.size(); ++i) {
-        const bool value = value_at_b(i);
-        values->push_back(value ? ExprMgr_true(em_) : ExprMgr_false(em_));
-        if (value != nominal_true_[i]) {
-          some_off.push_back(off_at_b(i));
-          on_.push_back(i);
-        } else if (verify || !off_made(i)) {
-          off.push_back(off_at_b(i));
+      if (verify || !take_changes(values)) {
+        on_.clear();
+        values->clear();
+        // The failures off are asked for by a verifying round only; a term
+        // of theirs made already is not asked for otherwise (one still to
+        // be made is, as before).
+        bool every_truth = true;
+        for (std::size_t i = 0; i < vars_.size(); ++i) {
+          every_truth = every_truth && truths_[i] >= 0 && off_made(i);
+          const bool value = value_at_b(i);
+          values->push_back(value ? ExprMgr_true(em_) : ExprMgr_false(em_));
+          if (value != nominal_true_[i]) {
+            some_off.push_back(off_at_b(i));
+            on_.push_back(i);
+          } else if (verify || !off_made(i)) {
+            off.push_back(off_at_b(i));
+          }
         }
+        last_truths_ = truths_;
+        changes_ready_ = every_truth && !verify;
+      } else {
+        for (const std::size_t i : on_) some_off.push_back(off_at_b(i));
       }
       if (!minimise || some_off.empty()) return trace();
       if (!verify) {
@@ -206,6 +237,42 @@ class BoundSearch {
   // After take(): the failures on in the model read last, by index.
   const std::vector<std::size_t>& on() const { return on_; }
 
+ private:
+  // The model read last against the one taken before it, where every
+  // failure's truth was read off the search and its term off made: the
+  // values and the failures on that changed are taken over. False (nothing
+  // done) otherwise, or when a truth changed to none.
+  bool take_changes(std::vector<Node*>* values) {
+    const std::size_t n = truths_.size();
+    if (!changes_ready_ || last_truths_.size() != n || values->size() != n) return false;
+    constexpr std::size_t kBlock = 16;
+    for (std::size_t w = 0; w < n; w += kBlock) {
+      const std::size_t end = std::min(w + kBlock, n);
+      if (std::equal(truths_.begin() + static_cast<std::ptrdiff_t>(w),
+                     truths_.begin() + static_cast<std::ptrdiff_t>(end),
+                     last_truths_.begin() + static_cast<std::ptrdiff_t>(w)))
+        continue;
+      for (std::size_t i = w; i < end; ++i) {
+        if (truths_[i] == last_truths_[i]) continue;
+        if (truths_[i] < 0) {
+          changes_ready_ = false;
+          return false;
+        }
+        const bool value = truths_[i] == 1;
+        last_truths_[i] = truths_[i];
+        (*values)[i] = value ? ExprMgr_true(em_) : ExprMgr_false(em_);
+        const auto at = std::lower_bound(on_.begin(), on_.end(), i);
+        if (value != nominal_true_[i]) {
+          on_.insert(at, i);
+        } else {
+          on_.erase(at);
+        }
+      }
+    }
+    return true;
+  }
+
+ public:
   // The counterexample (not registered) of the model read last, packed by
   // the run's packer.
   Trace* trace() { return reader_.packed_trace_of_read(TRACE_TYPE_CNTEXAMPLE, "QSOL BMC counterexample", packer_); }
@@ -271,6 +338,10 @@ class BoundSearch {
   std::vector<qsol_term> some_off_;
   std::vector<std::size_t> on_;   // the indices of the failures on
   std::vector<int> truths_;       // their truths read off the last model (-1: none)
+  // The truths of the model taken last, and whether every one was read off
+  // the search with the term of the failure off made (take_changes).
+  std::vector<int> last_truths_;
+  bool changes_ready_ = false;
   int b_;
   qsol_term selector_;
   qsol_term true_;
@@ -280,6 +351,8 @@ class BoundSearch {
   bool minimise_;
   bool preferring_ = false;  // the failure variables at b preferred (from the first path to the event)
   bool preferred_ = false;   // a preference given to the solver
+  std::optional<RecentSetsLastOrder> order_;  // of the preferred failure variables
+  std::size_t sets_found_ = 0;                // at b, minimised
 };
 
 }  // namespace
@@ -305,6 +378,10 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
   // the one before, which the blocking clause of the set found undoes only
   // from the level of its latest failure on.
   qsol_set_keep_search_trail(QsolEnc_get_qsol_env(enc), 1);
+  // The conflict of a block goes back below the level of the set's latest
+  // failure only: the failures decided between the level the learnt clause
+  // asserts at and that one are not decided again.
+  qsol_set_chronological_backtracking(QsolEnc_get_qsol_env(enc), 1);
   Logger* logger = PellumEnv_get<Logger>(env, ENV_LOGGER);
   OStream* out = StreamMgr_get_output_ostream(streams_of(env));
   bool more = true;
@@ -343,6 +420,10 @@ int find_mcs_qsol_bmc_invar(PellumEnv* env, Prop* prop, bool minimise, int k, in
       if (search.find()) {
         Trace* trace = search.take(minimise, verify, &values);
         if (minimise && !verify) verify = found.add_members(search.on(), first_of_bound);
+        if (minimise && !search.order_by_found()) {
+          ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s:%d:%s: reached invalid code\n",
+                                  __FILE__, __LINE__, __func__);
+        }
         counterexample(run, trace, b);
         run.pack_trace(trace);
         more = run.take_failure_values(values);

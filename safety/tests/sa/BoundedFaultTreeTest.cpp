@@ -1251,4 +1251,34 @@ TEST(BoundedFaultTree, TreesOfOkFlagsAreTheTreesOfTheirFailureFlags) {
   }
 }
 
+// Drawn trees in each variant of their failures (frozen, permanent with the
+// analysis's own history variables, permanent and naming themselves as the
+// history variables) on the parametric circuit road: the BDD engine's cut
+// sets, and the search closes at its second frame (bound 2 told, not 3).
+// The regions are taken by the bounded solver, at the step after its
+// initial check's where failures are permanent, and the top frame's
+// queries answered by the path from the initial image, where permanent
+// failures' history variables follow the inputs their transition ties them
+// to: no frame learns a lemma, so the first frame pushes whole.
+TEST(ParamFaultTree, DrawnTreesInEveryVariantCloseAtTheSecondFrameWithTheBddCutSets) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const ftcorpus::Tree t = ftcorpus::random_tree(seed, 20 + 8 * static_cast<int>(seed), 200);
+    const struct {
+      const char* name;
+      bool frozen, history;
+    } variants[] = {{"frozen", true, false}, {"permanent", false, false}, {"history", false, true}};
+    for (const auto& v : variants) {
+      const std::string what = t.name + " " + v.name;
+      BoundedEnv s;
+      ASSERT_TRUE(s.load_both(ftcorpus::smv_model(t, v.frozen), ftcorpus::task_file(t, v.history))) << s.err();
+      const SaResult bdd = s.fault_tree("top");
+      ASSERT_EQ(0, bdd.status) << what << "\n" << s.err();
+      const SaResult param = s.bounded(kParamEngines[0], "top", 0);
+      expect_same(bdd, param, what + "\n" + s.engine_out + s.err());
+      EXPECT_NE(s.engine_out.find("found with bound 2\n"), std::string::npos) << what << "\n" << s.engine_out;
+      EXPECT_EQ(s.engine_out.find("found with bound 3"), std::string::npos) << what << "\n" << s.engine_out;
+    }
+  }
+}
+
 }  // namespace

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -38,6 +40,7 @@
 #include "safety/core/sa/saBmcFt.h"
 #include "safety/core/sa/saFailureVars.h"
 #include "safety/core/sa/saParam.h"
+#include "safety/core/sa/saProb.h"
 #include "safety/core/sa/saQsolFt.h"
 #include "safety/tests/sa/SaEnv.h"
 #include "satsolver/Cdcl.h"
@@ -1167,17 +1170,59 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfLargerTreesAgreeWithSetAlgebra) {
   }
 }
 
+// A parametric road's run on a drawn tree: its cut sets, the decisions of
+// its searches and, where the road counts them, the violations its
+// enumeration found.
+struct ParamRoadRun {
+  CutSets cut_sets;
+  long violations = -1;
+  long long decisions = 0;
+};
+using ParamRoad = void (*)(const Tree& t, bool frozen, bool history, ParamRoadRun* out);
+
+// Drawn trees of `events(seed)` events for the seeds 1 to `seeds`, frozen,
+// permanent and named as their own history in turn, on a road: its cut sets
+// are set algebra's (and its violations as many, where it counts them); at
+// least `many_trees` of the trees have more than `many_sets` cut sets.
+void expect_road_finds_set_algebra_cut_sets(ParamRoad road, unsigned seeds, int (*events)(unsigned), double budget,
+                                            std::size_t many_sets, std::size_t many_trees) {
+  std::size_t many = 0;
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    const Tree t = ftcorpus::random_tree(seed, events(seed), budget);
+    const bool frozen = seed % 3 == 0, history = seed % 3 == 2;
+    const CutSets expected = set_algebra_cut_sets(t);
+    ParamRoadRun run;
+    road(t, frozen, history, &run);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::string what = t.name + (frozen ? " frozen" : history ? " history" : " permanent");
+    EXPECT_EQ(expected, run.cut_sets) << what;
+    if (run.violations >= 0) {
+      EXPECT_EQ(static_cast<long>(expected.size()), run.violations) << what;
+    }
+    many += expected.size() > many_sets ? 1 : 0;
+  }
+  EXPECT_GE(many, many_trees) << "the drawn trees should have many cut sets";
+}
+
+// A road's run on the drawn tree of `seed` with 1,000 events and `sets` cut
+// sets: set algebra's, found in fewer than `per_set` decisions each.
+void expect_road_decisions_per_cut_set(ParamRoad road, unsigned seed, bool frozen, bool history, std::size_t sets,
+                                       long long per_set) {
+  const Tree t = ftcorpus::random_tree(seed, 1000, 2000);
+  const CutSets expected = set_algebra_cut_sets(t);
+  ParamRoadRun run;
+  road(t, frozen, history, &run);
+  if (::testing::Test::HasFatalFailure()) return;
+  EXPECT_EQ(expected, run.cut_sets);
+  ASSERT_EQ(sets, expected.size());
+  EXPECT_LT(run.decisions, per_set * static_cast<long long>(expected.size())) << run.decisions << " decisions";
+}
+
 // The parametric cut sets of t on the SMT road (frozen failures, or
 // permanent ones, named as their own history variables with `history`),
 // the number of violations its enumeration found (the marks of its
 // progress line) and the decisions of its SMT searches.
-struct SmtRoadRun {
-  CutSets cut_sets;
-  long violations = 0;
-  long long decisions = 0;
-};
-
-void run_parametric_smt_road(const Tree& t, bool frozen, bool history, SmtRoadRun* out) {
+void run_parametric_smt_road(const Tree& t, bool frozen, bool history, ParamRoadRun* out) {
   SaEnv s;
   ASSERT_TRUE(s.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) << s.err();
   ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
@@ -1216,20 +1261,8 @@ void run_parametric_smt_road(const Tree& t, bool frozen, bool history, SmtRoadRu
 // their own history: the cut sets are set algebra's, and the violations
 // found (the marks of the progress line) are as many as the cut sets.
 TEST(FaultTreeCorpus, ParametricSmtRoadFindsEachMinimalCutSetOnceInAnyDecisionOrder) {
-  std::size_t many = 0;
-  for (unsigned seed = 1; seed <= 12; ++seed) {
-    const Tree t = ftcorpus::random_tree(seed, 40 + static_cast<int>((seed * 53) % 201), 600);
-    const bool frozen = seed % 3 == 0, history = seed % 3 == 2;
-    const CutSets expected = set_algebra_cut_sets(t);
-    SmtRoadRun run;
-    run_parametric_smt_road(t, frozen, history, &run);
-    if (::testing::Test::HasFatalFailure()) return;
-    const std::string what = t.name + (frozen ? " frozen" : history ? " history" : " permanent");
-    EXPECT_EQ(expected, run.cut_sets) << what;
-    EXPECT_EQ(static_cast<long>(expected.size()), run.violations) << what;
-    many += expected.size() > 100 ? 1 : 0;
-  }
-  EXPECT_GE(many, 4u) << "the drawn trees should have many cut sets";
+  expect_road_finds_set_algebra_cut_sets(
+      run_parametric_smt_road, 12, [](unsigned seed) { return 40 + static_cast<int>((seed * 53) % 201); }, 600, 100, 4);
 }
 
 // The same enumeration on a drawn tree of 1,000 failures and 6,476 cut
@@ -1244,14 +1277,7 @@ TEST(FaultTreeCorpus, ParametricSmtRoadFindsEachMinimalCutSetOnceInAnyDecisionOr
 // again at every two-hundredth more sets, 114. Counted in the SMT
 // searches' decisions, which do not depend on the machine.
 TEST(FaultTreeCorpus, ParametricSmtRoadDecidesTheParametersOfTheLatestSetsLast) {
-  const Tree t = ftcorpus::random_tree(10, 1000, 2000);
-  const CutSets expected = set_algebra_cut_sets(t);
-  SmtRoadRun run;
-  run_parametric_smt_road(t, false, true, &run);
-  if (::testing::Test::HasFatalFailure()) return;
-  EXPECT_EQ(expected, run.cut_sets);
-  ASSERT_EQ(6476u, expected.size());
-  EXPECT_LT(run.decisions, 150LL * static_cast<long long>(expected.size())) << run.decisions << " decisions";
+  expect_road_decisions_per_cut_set(run_parametric_smt_road, 10, false, true, 6476, 150);
 }
 
 // The parametric engine on the circuit road, whose bounded check decides
@@ -1325,10 +1351,55 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfTreesOfManyCutSetsAgreeWithSetAlgebra) 
   }
 }
 
+// The parametric cut sets of t on the circuit road (frozen failures, or
+// permanent ones, named as their own history variables with `history`),
+// and the decisions of its SAT searches (the bounded check's and IC3's).
+void run_parametric_sat_road(const Tree& t, bool frozen, bool history, ParamRoadRun* out) {
+  SaEnv s;
+  ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  ASSERT_NE(nullptr, prop);
+  Prop_set_environment_fsms(s.env(), prop);
+  FaultTree* tree = nullptr;
+  int status = 1;
+  const long long before = Cdcl_decisions_of_process();
+  s.guarded([&] {
+    status = cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", false, true,
+                                   false, &tree);
+  });
+  out->decisions = Cdcl_decisions_of_process() - before;
+  Prop_destroy(prop);
+  ASSERT_EQ(0, status) << t.name << "\n" << s.err();
+  ASSERT_NE(nullptr, tree) << t.name;
+  out->cut_sets = SaEnv::cut_sets_of(tree);
+}
+
+// The circuit road's bounded check decides the parameters of the regions
+// it found last after the others, in the order of those regions, and asks
+// a query past its budget of conflicts once more by activity alone: each
+// region it finds is still a minimal one that holds no region blocked
+// before. Drawn trees of 60 to 330 events with up to a thousand cut sets
+// and more (many queries past the budget), frozen, permanent and named as
+// their own history: the cut sets are set algebra's.
+TEST(FaultTreeCorpus, ParametricSatRoadFindsTheMinimalCutSetsInAnyDecisionOrder) {
+  expect_road_finds_set_algebra_cut_sets(
+      run_parametric_sat_road, 9, [](unsigned seed) { return 60 + static_cast<int>((seed * 67) % 271); }, 2000, 300, 3);
+}
+
+// The same on a drawn tree of 1,000 failures and 5,254 cut sets, where the
+// bounded check's searches after each block take the decisions above the
+// block's second latest parameter again: with the parameters decided by
+// activity alone the engine's SAT searches took some 355 decisions per cut
+// set, with the latest regions' parameters decided last about 210 (IC3's
+// included; counted in decisions, which do not depend on the machine).
+TEST(FaultTreeCorpus, ParametricSatRoadDecidesTheParametersOfTheLatestRegionsLast) {
+  expect_road_decisions_per_cut_set(run_parametric_sat_road, 1, true, false, 5254, 260);
+}
+
 // The SMT bounded engine's cut sets of a model and task at a bound, all
 // loops, against the expected ones.
 void expect_smt_bounded_cut_sets(const std::string& model, const std::string& task, int bound, const CutSets& expected,
-                                 const std::string& why) {
+                                 const std::string& why, long long* decisions = nullptr) {
   SaEnv s;
   ASSERT_TRUE(s.load_text(model, task)) << s.err();
   ASSERT_EQ(0, s.run("go_qsol")) << s.err();
@@ -1338,10 +1409,12 @@ void expect_smt_bounded_cut_sets(const std::string& model, const std::string& ta
   Prop_set_environment_fsms(s.env(), prop);
   FaultTree* tree = nullptr;
   int status = 1;
+  const long long before = qsol_decisions_of_process();
   s.guarded([&] {
     status = find_mcs_qsol_bmc_invar(s.env(), prop, true, bound, 0, 0, true, true, false, false, -1, nullptr, "", &tree,
                                      nullptr);
   });
+  if (decisions != nullptr) *decisions = qsol_decisions_of_process() - before;
   Prop_destroy(prop);
   ASSERT_EQ(0, status) << why << "\n" << s.err();
   ASSERT_NE(nullptr, tree) << why;
@@ -1363,6 +1436,35 @@ TEST(FaultTreeCorpus, SmtBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
     const Tree t = ftcorpus::random_tree(c.seed, c.events, 300);
     expect_smt_bounded_cut_sets(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history), c.frozen ? 0 : 1,
                                 set_algebra_cut_sets(t), t.name);
+  }
+}
+
+// The SMT bounded engine's searches of one bound go on from the assignment
+// the last one left, which the blocking clause of the set found undoes
+// from the level of its latest failure on: the failures of the latest sets
+// found are decided last, so that few decisions are taken again after each
+// block. Drawn trees of 400 and 1,000 events and thousands of cut sets,
+// frozen at bound 0 and history-named at bound 1: the cut sets are set
+// algebra's, and the SMT searches' decisions (which do not depend on the
+// machine) stay within a bound per cut set. Decided in the order of the
+// failure variables they took 213 and 431 decisions per cut set, by the
+// latest sets 54 and 119, with the block's conflict going back one level
+// only 45 and 98.
+TEST(FaultTreeCorpus, SmtBoundedEngineDecidesTheFailuresOfTheLatestSetsLast) {
+  const struct {
+    int events;
+    unsigned seed;
+    bool frozen, history;
+  } cases[] = {{400, 10, true, false}, {1000, 10, false, true}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 2000);
+    const CutSets expected = set_algebra_cut_sets(t);
+    long long decisions = 0;
+    expect_smt_bounded_cut_sets(ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history), c.frozen ? 0 : 1,
+                                expected, t.name, &decisions);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_LT(decisions, 150LL * static_cast<long long>(expected.size()))
+        << t.name << ": " << decisions << " decisions for " << expected.size();
   }
 }
 
@@ -1436,18 +1538,67 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
   }
 }
 
+// The probability of a bounded engine's cut sets on a tree of 1,000
+// events, in a process whose address space is capped at 1 GB above the
+// sessions': the session's variables sit as declared (and the history
+// variables apart from their events), where the diagram of the union of
+// the cut sets took several gigabytes (and minutes). Past a budget it
+// comes from the gates of the family of the cut sets and prints as the BDD
+// engine's probability of the tree. Exits 0 then.
+[[noreturn]] void bounded_probability_under_a_memory_cap(const char* engine, unsigned seed, bool frozen, bool history) {
+  const Tree t = ftcorpus::random_tree(seed, 1000, 2000);
+  double expected = -1;
+  {
+    SaEnv bdd;
+    if (!bdd.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) std::_Exit(2);
+    const SaResult r = bdd.fault_tree("top");
+    if (r.status != 0) std::_Exit(3);
+    expected = r.probability;
+  }
+  SaEnv s;
+  if (!set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) std::_Exit(4);
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  if (prop == nullptr) std::_Exit(5);
+  Prop_set_environment_fsms(s.env(), prop);
+  cap_address_space_above_current(rlim_t{1} << 30);
+  FaultTree* tree = nullptr;
+  const int status = run_sat_bounded(s, prop, engine, frozen ? 0 : 1, -1, &tree);
+  Prop_destroy(prop);
+  if (status != 0 || tree == nullptr) std::_Exit(6);
+  double p = -1;
+  s.guarded([&] { p = compute_ft_probability(s.env(), Sa_get_task(s.env()), tree, false, false, nullptr); });
+  char printed[2][32];
+  std::snprintf(printed[0], sizeof printed[0], "%.2e", expected);
+  std::snprintf(printed[1], sizeof printed[1], "%.2e", p);
+  if (std::strcmp(printed[0], printed[1]) != 0) {
+    std::fprintf(stderr, "%s %s: %s, the BDD engine %s\n", t.name.c_str(), engine, printed[1], printed[0]);
+    std::_Exit(7);
+  }
+  std::_Exit(0);
+}
+
+TEST(FaultTreeCorpus, BoundedCutSetsOfAThousandEventTreeHaveTheirProbabilityWithinAGigabyte) {
+  EXPECT_EXIT(bounded_probability_under_a_memory_cap("bmc", 5, true, false), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(bounded_probability_under_a_memory_cap("bmc_inc", 1, false, true), ::testing::ExitedWithCode(0), "");
+}
+
 // A bounded engine at bound k on a drawn tree (frozen failures or not,
-// history-named in the task or not): a SAT one, or the SMT one
-// ("qsol_bmc", minimising). Its cut sets are set algebra's, each path it
-// found re-executes on the model (the engine's own executor), and the last
-// step of each fails exactly the events of one minimal cut set (so the
-// event holds there), every cut set on one path. The number of paths is
-// added to *paths.
+// history-named in the task or not, ok flags or not): a SAT one, or the
+// SMT one ("qsol_bmc", minimising). Its cut sets are set algebra's (or the
+// reference's, with the reference's probability), each path it found
+// re-executes on the model (the engine's own executor), and the last step
+// of each fails exactly the events of one minimal cut set (so the event
+// holds there; an ok flag fails FALSE), every cut set on one path. The
+// number of paths is added to *paths.
 void expect_witnesses_fail_exactly_their_cut_sets(const Tree& t, bool frozen, bool history, const std::string& engine,
-                                                  int k, int* paths) {
+                                                  int k, int* paths, const SaResult* reference = nullptr) {
   const std::string label =
       t.name + " " + engine + " -k " + std::to_string(k) + (frozen ? " frozen" : "") + (history ? " history" : "");
-  const CutSets expected = set_algebra_cut_sets(t);
+  const CutSets expected = reference != nullptr ? reference->cut_sets : set_algebra_cut_sets(t);
+  std::set<std::string> flags;
+  for (int e = 0; e < static_cast<int>(t.probabilities.size()); ++e) {
+    if (t.ok_flag(e)) flags.insert(ftcorpus::event_name(e));
+  }
   const bool smt = engine == "qsol_bmc";
   SaEnv s;
   if (smt) {
@@ -1476,6 +1627,12 @@ void expect_witnesses_fail_exactly_their_cut_sets(const Tree& t, bool frozen, bo
   ASSERT_EQ(0, status) << label << "\n" << s.err();
   ASSERT_NE(nullptr, tree) << label;
   EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
+  if (reference != nullptr) {
+    double probability = -1;
+    s.guarded(
+        [&] { probability = compute_ft_probability(s.env(), Sa_get_task(s.env()), tree, false, false, nullptr); });
+    EXPECT_NEAR(reference->probability, probability, 1e-12 + 1e-9 * reference->probability) << label;
+  }
   CompleteTraceExecutor* executor = TraceMgr_get_complete_trace_executor(traces, smt ? "smt" : "sat");
   ASSERT_NE(nullptr, executor);
   MasterPrinter* printer = PellumEnv_get<MasterPrinter>(s.env(), ENV_WFF_PRINTER);
@@ -1487,8 +1644,8 @@ void expect_witnesses_fail_exactly_their_cut_sets(const Tree& t, bool frozen, bo
     std::set<std::string> failed;
     TraceStepIter it = Trace_step_iter(trace, Trace_last_step(trace), TRACE_MASK_FROZEN_VARS | TRACE_MASK_STATE_VARS);
     for (Node *symbol, *value; TraceStepIter_next(&it, &symbol, &value);) {
-      if (node_get_type(value) != TRUEEXP) continue;
       const CString name(MasterPrinter_node_to_string(printer, symbol));
+      if (node_get_type(value) != (flags.count(name.get()) != 0 ? FALSEEXP : TRUEEXP)) continue;
       // The events' own variables (not the history variables made for them).
       if (std::regex_match(name.get(), std::regex("e[0-9]+"))) failed.insert(name.get());
     }
@@ -1574,6 +1731,149 @@ TEST(FaultTreeCorpus, BoundedEngineWitnessesReExecuteWithExactlyTheirCutSetsFail
   EXPECT_GT(paths, 300);
 }
 
+// The SAT bounded engines decide the failure variables in the event's
+// order (the levels of their bits in the diagram order), by which their
+// models are still minimal in the failures and the search of a bound still
+// ends with every minimal cut set found once; only the order of finding them
+// moves. A drawn campaign: small trees, the failures frozen, permanent,
+// named as their own history or partly ok flags, each of bmc, bmc_inc and
+// the simple-path engine with and without the completeness check at a
+// bound of 0 to 3 (all four met on every tree). The cut sets and the
+// probability are the BDD engine's (none below the first step a failure
+// shows at), and every counterexample re-executes on the model and fails at
+// its last step exactly the events of one cut set, each cut set on one.
+TEST(FaultTreeCorpus, SatBoundedEnginesInTheEventsOrderGiveTheBddEnginesCutSetsAndProbability) {
+  const struct {
+    const char* name;
+    bool frozen, history, ok_flags;
+  } variants[] = {{"frozen", true, false, false},
+                  {"permanent", false, false, false},
+                  {"history", false, true, false},
+                  {"ok_flags", false, false, true}};
+  const struct {
+    const char* name;
+    bool completeness;
+  } engines[] = {{"bmc", false}, {"bmc_inc", false}, {"sbmc", false}, {"sbmc", true}};
+  int paths = 0, bounds_with_sets = 0;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    const Tree plain = ftcorpus::random_tree(300 + seed, 12 + 4 * static_cast<int>(seed), 60);
+    for (const auto& v : variants) {
+      const Tree t = v.ok_flags ? ftcorpus::with_ok_flags(plain, seed) : plain;
+      const std::string model = ftcorpus::smv_model(t, v.frozen), task = ftcorpus::task_file(t, v.history);
+      // One session at a time in the process: the BDD engine's first.
+      CutSets reference_sets;
+      double reference_probability = -1;
+      {
+        SaEnv b;
+        ASSERT_TRUE(b.load_text(model, task)) << b.err();
+        const SaResult reference = b.fault_tree("top");
+        ASSERT_EQ(0, reference.status) << t.name << " " << v.name << "\n" << b.err();
+        reference_sets = reference.cut_sets;
+        reference_probability = reference.probability;
+      }
+      for (std::size_t e = 0; e < std::size(engines); ++e) {
+        const auto& engine = engines[e];
+        const int k = static_cast<int>((seed + e) % 4);
+        const std::string label =
+            t.name + " " + v.name + " " + engine.name + (engine.completeness ? " -c" : "") + " -k " + std::to_string(k);
+        const CutSets expected = k >= (v.frozen ? 0 : 1) ? reference_sets : CutSets();
+        SaEnv s;
+        ASSERT_TRUE(set_up_for_sat_engines(s, model, task)) << label;
+        Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+        ASSERT_NE(nullptr, prop);
+        Prop_set_environment_fsms(s.env(), prop);
+        TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
+        const int before = TraceMgr_get_size(traces);
+        FaultTree* tree = nullptr;
+        int status = 1;
+        if (engine.completeness || std::string(engine.name) != "sbmc") {
+          status = run_sat_bounded(s, prop, engine.name, k, -1, &tree);
+        } else {
+          s.guarded([&] {
+            status = ComputeFaultTreeSbmcInc(s.env(), prop, k, 0, true, false, false, true, true, false, false, false,
+                                             -1, nullptr, "", &tree, nullptr);
+          });
+        }
+        Prop_destroy(prop);
+        ASSERT_EQ(0, status) << label << "\n" << s.err();
+        ASSERT_NE(nullptr, tree) << label;
+        EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
+        if (!expected.empty()) {
+          ++bounds_with_sets;
+          double probability = -1;
+          s.guarded([&] {
+            probability = compute_ft_probability(s.env(), Sa_get_task(s.env()), tree, false, false, nullptr);
+          });
+          EXPECT_NEAR(reference_probability, probability, 1e-9 * reference_probability) << label;
+        }
+        CompleteTraceExecutor* executor = TraceMgr_get_complete_trace_executor(traces, "sat");
+        ASSERT_NE(nullptr, executor);
+        MasterPrinter* printer = PellumEnv_get<MasterPrinter>(s.env(), ENV_WFF_PRINTER);
+        CutSets witnessed;
+        for (int i = before; i < TraceMgr_get_size(traces); ++i) {
+          const Trace* trace = TraceMgr_get_trace_at_index(traces, i);
+          int steps = 0;
+          EXPECT_TRUE(CompleteTraceExecutor_execute(executor, trace, &steps)) << label << " path " << i;
+          std::set<std::string> failed;
+          TraceStepIter it =
+              Trace_step_iter(trace, Trace_last_step(trace), TRACE_MASK_FROZEN_VARS | TRACE_MASK_STATE_VARS);
+          for (Node *symbol, *value; TraceStepIter_next(&it, &symbol, &value);) {
+            const CString name(MasterPrinter_node_to_string(printer, symbol));
+            if (!std::regex_match(name.get(), std::regex("e[0-9]+"))) continue;
+            const int event = std::atoi(name.get() + 1) - 1;
+            if ((node_get_type(value) == TRUEEXP) != t.ok_flag(event)) failed.insert(name.get());
+          }
+          EXPECT_EQ(1u, expected.count(failed)) << label << " path " << i << ": not a minimal cut set";
+          EXPECT_TRUE(witnessed.insert(failed).second) << label << " path " << i << ": a cut set found again";
+          ++paths;
+        }
+        EXPECT_EQ(expected, witnessed) << label;
+        if (HasFailure()) return;
+      }
+    }
+  }
+  EXPECT_GT(bounds_with_sets, 40);
+  EXPECT_GT(paths, 1000);
+}
+
+// The order of the failure decisions on drawn trees of many cut sets: in
+// the event's order, related failures are decided one after the other, the
+// blocking clause of a set found undoes few of the decisions the kept trail
+// holds, and the searches of a bound take few decisions and conflicts per
+// cut set (a search the order makes slow goes on by activity). Counted in
+// the SAT solvers' decisions and conflicts of bmc's run (frozen failures,
+// bound 0): by activity alone, rnd400_s10 took 161 decisions and 7.8
+// conflicts per cut set, rnd1000_s18 307 and 3.6; in the event's order 117
+// and 4.6, 198 and 1.2.
+TEST(FaultTreeCorpus, SatBoundedSearchesDecideTheFailuresInTheEventsOrder) {
+  const struct {
+    unsigned seed;
+    int events;
+    double decisions, conflicts;  // per cut set, at most
+  } cases[] = {{10, 400, 135, 6}, {18, 1000, 250, 2.5}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 2000);
+    const CutSets expected = set_algebra_cut_sets(t);
+    SaEnv s;
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, true), ftcorpus::task_file(t)));
+    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    ASSERT_NE(nullptr, prop);
+    Prop_set_environment_fsms(s.env(), prop);
+    FaultTree* tree = nullptr;
+    const long long decisions = Cdcl_decisions_of_process(), conflicts = Cdcl_conflicts_of_process();
+    const int status = run_sat_bounded(s, prop, "bmc", 0, -1, &tree);
+    const double sets = static_cast<double>(expected.size());
+    const double per_set[2] = {static_cast<double>(Cdcl_decisions_of_process() - decisions) / sets,
+                               static_cast<double>(Cdcl_conflicts_of_process() - conflicts) / sets};
+    Prop_destroy(prop);
+    ASSERT_EQ(0, status) << t.name << "\n" << s.err();
+    ASSERT_NE(nullptr, tree) << t.name;
+    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name;
+    EXPECT_LT(per_set[0], c.decisions) << t.name << ": decisions per cut set";
+    EXPECT_LT(per_set[1], c.conflicts) << t.name << ": conflicts per cut set";
+  }
+}
+
 // The same for the SMT bounded engine, minimising, whose searches of one
 // bound go on from the assignment the last one left, undone from the
 // latest failure of the blocking clause of the set it found: trees of many
@@ -1588,6 +1888,35 @@ TEST(FaultTreeCorpus, SmtBoundedWitnessesReExecuteWithExactlyTheirCutSetsFailure
     if (HasFatalFailure()) return;
   }
   EXPECT_GT(paths, 300);
+}
+
+// A drawn campaign of the SMT bounded engine against the BDD engine: small
+// trees in every variant (frozen failures, permanent ones, permanent ones
+// named as their own history, ok flags failing to FALSE), at bounds 0 to 3
+// (1 to 3 where the failures start off). The cut sets and the probability
+// are the BDD engine's, and every counterexample re-executes and fails at
+// its last step exactly the events of one cut set, each on one of them.
+TEST(FaultTreeCorpus, SmtBoundedCampaignAgreesWithTheBddEngineAndItsPathsReExecute) {
+  int paths = 0;
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    const unsigned variant = seed % 4;  // frozen, permanent, history, ok flags
+    const bool frozen = variant == 0, history = variant == 2;
+    Tree t = ftcorpus::random_tree(600 + seed, 6 + 5 * static_cast<int>(seed % 5), 40);
+    if (variant == 3) t = ftcorpus::with_ok_flags(t, seed);
+    const int k = frozen ? static_cast<int>(seed / 4 % 4) : 1 + static_cast<int>(seed / 4 % 3);
+    SaResult reference;
+    {
+      // (one analysis session at a time in the process)
+      SaEnv bdd;
+      ASSERT_TRUE(bdd.load_text(ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) << bdd.err();
+      reference = bdd.fault_tree("top");
+      ASSERT_EQ(0, reference.status) << t.name << "\n" << bdd.err();
+      reference.tree = nullptr;  // the session's
+    }
+    expect_witnesses_fail_exactly_their_cut_sets(t, frozen, history, "qsol_bmc", k, &paths, &reference);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(paths, 100);
 }
 
 // The traces of a listing, each from its "Trace Description:" line to the
@@ -1822,9 +2151,11 @@ void run_simple_path_with_completeness(const Tree& t, bool frozen, bool history,
 // bound 1, and the bounds past it hold no path outside them. Proved with
 // the failures at step k preferred off, each of those bounds went through
 // the ways of failing few variables at step k first (bound 6 took about
-// three times the run to bound 1); asked first for any path, the bounds
-// past the last cut set cost next to nothing. The cut sets are set
-// algebra's at both bounds; the work is counted in the solvers' conflicts.
+// three times the run to bound 1); asked first for any path, the five
+// bounds past the last cut set cost less than the run to bound 1 (some 1,900
+// conflicts, against 2,800 for the run with the failures decided in the
+// event's order, 9,800 by activity). The cut sets are set algebra's at both
+// bounds; the work is counted in the solvers' conflicts.
 TEST(FaultTreeCorpus, SimplePathBoundsPastTheLastCutSetCostLittle) {
   const Tree t = ftcorpus::random_tree(2, 1000, 2000);
   const CutSets expected = set_algebra_cut_sets(t);
@@ -1835,7 +2166,7 @@ TEST(FaultTreeCorpus, SimplePathBoundsPastTheLastCutSetCostLittle) {
                                       &conflicts[i]);
     if (HasFatalFailure()) return;
   }
-  EXPECT_LT(conflicts[1], 3 * conflicts[0] / 2)
+  EXPECT_LT(conflicts[1], 2 * conflicts[0])
       << "conflicts to bound 1 " << conflicts[0] << ", to bound 6 " << conflicts[1];
 }
 

@@ -127,6 +127,15 @@ void SatLumisat::clear_preferred_variables() { Cdcl_clear_preferred_vars(core_);
 
 void SatLumisat::set_preferred_off_by_activity(bool on) { Cdcl_set_preferred_by_activity(core_, on ? 1 : 0); }
 
+void SatLumisat::defer_preferred_variables(const int* cnf_vars, size_t count) {
+  deferScratch_.clear();
+  for (size_t i = 0; i < count; i++) {
+    const auto var = static_cast<size_t>(std::abs(cnf_vars[i]));
+    if (var < cnfToSolver_.size() && cnfToSolver_[var] != 0) deferScratch_.push_back(cnfToSolver_[var] - 1);
+  }
+  Cdcl_defer_preferred_vars(core_, deferScratch_.data(), static_cast<int>(deferScratch_.size()));
+}
+
 SatSolverGroup SatLumisat::create_group() {
   int g = Cdcl_new_var(core_);
   Olist_append(existingGroups, SatSolver_int_to_ptr(g));

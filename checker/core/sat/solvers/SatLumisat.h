@@ -29,6 +29,7 @@ class SatLumisat : public SatIncSolver {
   void set_preferred_variables(LinkedStack* vars) override;
   void clear_preferred_variables() override;
   void set_preferred_off_by_activity(bool on) override;
+  void defer_preferred_variables(const int* cnf_vars, size_t count) override;
   SatSolverResult solve_all_groups() override;
   SatSolverResult solve_all_groups_assume(LinkedStack* assumptions) override;
   void pause_after_conflicts(long long conflicts) override { pauseAfter_ = conflicts; }
@@ -73,6 +74,7 @@ class SatLumisat : public SatIncSolver {
   std::vector<int> cnfToSolver_;
   std::vector<int> solverToCnf_;
   std::vector<int> modelValues_;  // scratch of make_model_literals
+  std::vector<int> deferScratch_;  // solver variables of defer_preferred_variables
   std::vector<int> clauseBuffer_;
   int bufferUsed_ = 0;
   std::vector<int> itpGroups_;  // creation order; the last is current

@@ -252,6 +252,7 @@ void QsolTraceReader::read_values(int k) {
   // How each place is read (kinds_) is found with the list.
   if (asked_k_ != k) {
     asked_terms_.clear();
+    asked_at_.clear();
     kinds_.assign(values_.size(), kAsked);
     bool all_found = true;
     for (int i = 0; i <= k; ++i) {
@@ -278,35 +279,76 @@ void QsolTraceReader::read_values(int k) {
         }
         kind = read.boolean ? kAskedTruth : kAsked;
         asked_terms_.push_back(frame[r]);
+        asked_at_.push_back(static_cast<std::size_t>(i) * n + r);
       }
     }
     asked_k_ = all_found ? k : -1;
+    booleans_only_ = std::all_of(kinds_.begin(), kinds_.end(),
+                                 [](std::uint8_t kind) { return kind == kAskedTruth || kind == kAsBefore; });
+    changes_ready_ = false;
   }
-  asked_values_.assign(asked_terms_.size(), qsol_term{nullptr});
-  const bool together = asked_terms_.empty() || qsol_get_model_values(enc_->env, asked_terms_.data(),
-                                                                      asked_terms_.size(), asked_values_.data()) == 0;
-  std::size_t next = 0;
-  const std::uint8_t* const kinds = kinds_.data();
+  std::uint8_t* const kinds = kinds_.data();
   Node** const values = values_.data();
   signed char* const truths = truths_.data();
   const void* const true_repr = true_.repr;
   const void* const false_repr = false_.repr;
+  // The place of a Boolean's value asked for.
+  auto put_asked_truth = [&](std::size_t at, qsol_term term) {
+    // (a truth told by its term, the common case, without the read)
+    if (!QSOL_ERROR_TERM(term) && (term.repr == true_repr || term.repr == false_repr)) {
+      const bool truth = term.repr == true_repr;
+      truths[at] = truth ? 1 : 0;
+      values[at] = truth ? on : off;
+    } else {
+      truths[at] = -1;
+      values[at] = boolean_value(reads_[at % n], term, em);
+    }
+  };
+  bool together = true;
+  if (read_changes_ && booleans_only_ && !asked_terms_.empty()) {
+    // Only the places of the values the model changed are written again:
+    // each, and the places after it that read it as before.
+    if (!changes_ready_) asked_values_.assign(asked_terms_.size(), qsol_term{nullptr});
+    changed_.resize(asked_terms_.size());
+    std::size_t num_changed = 0;
+    together = qsol_get_model_value_changes(enc_->env, asked_terms_.data(), asked_terms_.size(), asked_values_.data(),
+                                            changes_ready_ ? 0 : 1, changed_.data(), &num_changed) == 0;
+    if (together && changes_ready_ && num_changed < asked_terms_.size()) {
+      for (std::size_t c = 0; c < num_changed; ++c) {
+        const std::size_t j = changed_[c];
+        const std::size_t at = asked_at_[j];
+        put_asked_truth(at, asked_values_[j]);
+        changed_places_.push_back(at);
+        for (std::size_t later = at + n; later < values_.size() && kinds[later] == kAsBefore; later += n) {
+          values[later] = values[later - n];
+          truths[later] = truths[later - n];
+          changed_places_.push_back(later);
+        }
+      }
+      // (more places than a packing anew puts: it is one)
+      if (changed_places_.size() > values_.size()) {
+        pack_stale_ = true;
+        changed_places_.clear();
+      }
+      return;
+    }
+    changes_ready_ = together;
+  } else {
+    asked_values_.assign(asked_terms_.size(), qsol_term{nullptr});
+    together = asked_terms_.empty() ||
+               qsol_get_model_values(enc_->env, asked_terms_.data(), asked_terms_.size(), asked_values_.data()) == 0;
+  }
+  // (every place written: the rows packed last are of another read)
+  pack_stale_ = true;
+  changed_places_.clear();
+  std::size_t next = 0;
   for (int i = 0; i <= k; ++i) {
     const std::vector<qsol_term>& frame = terms_[static_cast<std::size_t>(i)];
     for (std::size_t r = 0; r < n; ++r) {
       const std::size_t at = static_cast<std::size_t>(i) * n + r;
       const std::uint8_t kind = kinds[at];
       if (kind == kAskedTruth && together) {
-        // (a truth told by its term, the common case, without the read)
-        const qsol_term term = asked_values_[next++];
-        if (!QSOL_ERROR_TERM(term) && (term.repr == true_repr || term.repr == false_repr)) {
-          const bool truth = term.repr == true_repr;
-          truths[at] = truth ? 1 : 0;
-          values[at] = truth ? on : off;
-        } else {
-          truths[at] = -1;
-          values[at] = boolean_value(reads_[r], term, em);
-        }
+        put_asked_truth(at, asked_values_[next++]);
         continue;
       }
       const Read& read = reads_[r];
@@ -444,8 +486,15 @@ bool QsolTraceReader::pack_read(Trace* trace, TracePacker* packer) {
   const auto state_count = static_cast<std::size_t>(Trace_section_size(trace, TRACE_SECTION_STATE_VAR));
   const std::size_t per_step =
       state_count + static_cast<std::size_t>(Trace_section_size(trace, TRACE_SECTION_INPUT_VAR));
-  packed_frozen_.assign(frozen_count, nullptr);
-  packed_vars_.assign(per_step * static_cast<std::size_t>(k + 1), nullptr);
+  // The rows of the last packing, for a read of the changes since (only
+  // the places changed are put again), else made anew.
+  const bool by_changes = !pack_stale_ && packed_k_ == k && packed_frozen_.size() == frozen_count &&
+                          packed_vars_.size() == per_step * static_cast<std::size_t>(k + 1) && pack_slots_.size() == n;
+  packed_k_ = -1;
+  if (!by_changes) {
+    packed_frozen_.assign(frozen_count, nullptr);
+    packed_vars_.assign(per_step * static_cast<std::size_t>(k + 1), nullptr);
+  }
   // Where each read's values go, found once for the places: not at all
   // (not in the language), nowhere packed (not a Boolean variable of the
   // three sections), the frozen row, or a step's row at an offset.
@@ -470,24 +519,53 @@ bool QsolTraceReader::pack_read(Trace* trace, TracePacker* packer) {
   // The values where put_read puts them (a frozen variable's last one
   // stays), each a truth value of a Boolean variable.
   const PackSlot* const slots = pack_slots_.data();
-  for (int i = 0; i <= k; ++i) {
-    for (std::size_t r = 0; r < n; ++r) {
-      const std::size_t at = static_cast<std::size_t>(i) * n + r;
-      Node* value = values_[at];
-      const PackSlot& slot = slots[r];
-      const int step = slot.input ? i + 1 : i;
-      if (step > k || value == nullptr || slot.kind == PackSlot::kOut) continue;
-      // (a truth told by its term is a truth value)
-      const bool truth = truths_[at] >= 0 || node_get_type(value) == TRUEEXP || node_get_type(value) == FALSEEXP;
-      if (slot.kind == PackSlot::kNone || !truth) return false;
-      if (slot.kind == PackSlot::kFrozen) {
-        packed_frozen_[slot.offset] = value;
-      } else {
-        packed_vars_[static_cast<std::size_t>(step) * per_step + slot.offset] = value;
+  // Puts the value of place `at`; false when it is none of the packing.
+  auto put = [&](std::size_t at, bool fresh) {
+    const std::size_t r = at % n;
+    const int i = static_cast<int>(at / n);
+    Node* value = values_[at];
+    const PackSlot& slot = slots[r];
+    const int step = slot.input ? i + 1 : i;
+    if (step > k || slot.kind == PackSlot::kOut) return true;
+    if (value == nullptr) {
+      // (what a packing anew leaves there: nothing, or an earlier frame's
+      // frozen value)
+      if (slot.kind == PackSlot::kStep) packed_vars_[static_cast<std::size_t>(step) * per_step + slot.offset] = nullptr;
+      return fresh || slot.kind != PackSlot::kFrozen;
+    }
+    // (a truth told by its term is a truth value)
+    const bool truth = truths_[at] >= 0 || node_get_type(value) == TRUEEXP || node_get_type(value) == FALSEEXP;
+    if (slot.kind == PackSlot::kNone || !truth) return false;
+    if (slot.kind == PackSlot::kFrozen) {
+      packed_frozen_[slot.offset] = value;
+    } else {
+      packed_vars_[static_cast<std::size_t>(step) * per_step + slot.offset] = value;
+    }
+    return true;
+  };
+  if (by_changes) {
+    // A frozen variable's value at a frame before its last one changed,
+    // the last one not: that one stays the packing's.
+    auto last_frame_kept = [&](std::size_t at) {
+      if (slots[at % n].kind != PackSlot::kFrozen) return false;
+      for (std::size_t later = at + n; later < values_.size(); later += n) {
+        if (values_[later] != nullptr) return true;
       }
+      return false;
+    };
+    for (const std::size_t at : changed_places_) {
+      if (last_frame_kept(at)) continue;
+      if (!put(at, false)) return false;
+    }
+  } else {
+    for (std::size_t at = 0; at < values_.size(); ++at) {
+      if (!put(at, true)) return false;
     }
   }
   packer->pack_fresh(trace, packed_frozen_, packed_vars_, k);
+  packed_k_ = k;
+  pack_stale_ = false;
+  changed_places_.clear();
   return true;
 }
 

@@ -61,6 +61,11 @@ class QsolTraceReader {
   // The same over the symbols of the last read, which the caller has kept
   // as they were since (the list is not walked again).
   void read_same(int k);
+  // With on, a read of the same places as the last one (Boolean variables
+  // only) writes again only the values the model changed since (for a
+  // caller that reads model after model of a search going on from its
+  // last assignment); the values read are the same.
+  void read_changes(bool on) { read_changes_ = on; }
   // After read(): the truth value read of a Boolean variable of the
   // language at a frame, 1 or 0, provided its term there is `term` and the
   // model gave it as TRUE or FALSE; -1 otherwise.
@@ -89,8 +94,10 @@ class QsolTraceReader {
   // with the values read; false (nothing done) when the places are of
   // another language or a value is not a truth value of a Boolean variable.
   bool pack_read(Trace* trace, TracePacker* packer);
-  std::vector<Node*> packed_frozen_;  // scratch of pack_read
+  // The rows pack_read put last, of a read of k frames (-1: none kept).
+  std::vector<Node*> packed_frozen_;
   std::vector<Node*> packed_vars_;
+  int packed_k_ = -1;
   // Where pack_read puts a read's values, per read (empty: not found for
   // the places yet).
   struct PackSlot {
@@ -127,6 +134,18 @@ class QsolTraceReader {
   std::vector<qsol_term> asked_terms_;
   int asked_k_ = -1;
   std::vector<qsol_term> asked_values_;
+  std::vector<std::size_t> asked_at_;  // by term asked for, its place (frame * reads + read)
+  // Reads of the changes (read_changes): whether every place is a Boolean's
+  // asked for or read as before, whether the places hold the last read of
+  // the list, and the terms asked for whose values were written again.
+  bool read_changes_ = false;
+  bool booleans_only_ = false;
+  bool changes_ready_ = false;
+  std::vector<std::size_t> changed_;
+  // Whether a read since the rows packed last wrote every place, and else
+  // the places the reads since wrote.
+  bool pack_stale_ = true;
+  std::vector<std::size_t> changed_places_;
   // By frame then read, how the value is read while the list stands: through
   // its bits, as at the frame before, from the list (a Boolean's or
   // another's), or alone (its term not found).
