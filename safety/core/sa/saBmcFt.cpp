@@ -373,7 +373,11 @@ void assert_formula(const Search& s, SatSolver* solver, SatSolverGroup group, be
 // search): it holds the initial states, the unrolling, the selectors with
 // every cut set found blocked and the bound's target, as the run's solver
 // does. Made at the first question and kept for the run; its selectors are
-// its own.
+// its own. The initial states and each transition past the first are in
+// groups of their own, so that the same solver also answers whether the
+// target holds after one transition from any state (target_after_any_step):
+// the proof that the cut sets found cover the event, made by the last
+// search of a bound, is then learned once for both questions.
 class PlainPathCheck {
  public:
   explicit PlainPathCheck(const Search& s) : s_(s) {}
@@ -385,23 +389,7 @@ class PlainPathCheck {
   }
 
   bool any_path(int k) {
-    if (solver_ == nullptr) {
-      solver_ = Sat_create_inc_solver(s_.env(), get_sat_solver(s_.env()));
-      if (solver_ == nullptr) {
-        StreamMgr_print_error(streams_of(s_.env()), "Incremental sat solver '%s' is not available.\n",
-                              get_sat_solver(s_.env()));
-        ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(s_.env(), ENV_ERROR_MANAGER), "%s", "");
-      }
-      SatSolver_stop_preprocessing(solver_);
-      Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_), Bmc_Model_GetInitAtTime0(s_.fsm),
-                                s_.enc);
-      steps_ = std::make_unique<StepSelectors>(s_, solver_);
-    }
-    if (unrolled_ < k) {
-      Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_),
-                                Bmc_Model_GetUnrolling(s_.fsm, unrolled_, k), s_.enc);
-      unrolled_ = k;
-    }
+    unroll(k);
     steps_->extend(k);
     if (bound_ != k) {
       if (bound_group_ != 0) SatIncSolver_destroy_group(solver_, bound_group_);
@@ -413,7 +401,53 @@ class PlainPathCheck {
     return satisfiable(s_, SatSolver_solve_all_groups(solver_));
   }
 
+  // Whether the target, the event outside every cut set found, holds in a
+  // state that one transition reaches from any state, initial or not: the
+  // first transition and the selector of step 1 alone, without the initial
+  // states, the later transitions and the bound's target.
+  bool target_after_any_step() {
+    unroll(1);
+    steps_->extend(1);
+    // The selector of step 1 (the clause of steps 0..1, closed by 0, less
+    // its first literal).
+    const std::vector<int> clause = steps_->up_to(1);
+    const SatSolverGroup selected = SatIncSolver_create_group(solver_);
+    SatSolver_add_clauses(solver_, clause.data() + 1, clause.size() - 1, selected);
+    const std::unique_ptr<Olist, ListFree> groups(Olist_create());
+    Olist_append(groups.get(), SatSolver_int_to_ptr(SatSolver_get_permanent_group(solver_)));
+    Olist_append(groups.get(), SatSolver_int_to_ptr(selected));
+    const bool reached = satisfiable(s_, SatIncSolver_solve_groups(solver_, groups.get()));
+    SatIncSolver_destroy_group(solver_, selected);
+    return reached;
+  }
+
  private:
+  struct ListFree {
+    void operator()(Olist* list) const { Olist_destroy(list); }
+  };
+
+  // The solver made at the first question, and the transitions up to step
+  // k: the first one permanent, each later one in a group of its own.
+  void unroll(int k) {
+    if (solver_ == nullptr) {
+      solver_ = Sat_create_inc_solver(s_.env(), get_sat_solver(s_.env()));
+      if (solver_ == nullptr) {
+        StreamMgr_print_error(streams_of(s_.env()), "Incremental sat solver '%s' is not available.\n",
+                              get_sat_solver(s_.env()));
+        ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(s_.env(), ENV_ERROR_MANAGER), "%s", "");
+      }
+      SatSolver_stop_preprocessing(solver_);
+      const SatSolverGroup initial = SatIncSolver_create_group(solver_);
+      Bmc_Utils_assert_in_group(solver_, initial, Bmc_Model_GetInitAtTime0(s_.fsm), s_.enc);
+      steps_ = std::make_unique<StepSelectors>(s_, solver_);
+    }
+    for (; unrolled_ < k; ++unrolled_) {
+      const SatSolverGroup group =
+          unrolled_ == 0 ? SatSolver_get_permanent_group(solver_) : SatIncSolver_create_group(solver_);
+      Bmc_Utils_assert_in_group(solver_, group, Bmc_Model_GetUnrolling(s_.fsm, unrolled_, unrolled_ + 1), s_.enc);
+    }
+  }
+
   const Search& s_;
   SatIncSolver* solver_ = nullptr;
   std::unique_ptr<StepSelectors> steps_;
@@ -652,40 +686,25 @@ SideSolver side_solver(const Search& s) {
 
 // Whether the target left, the event outside every cut set found, holds
 // in no state that one transition reaches from any state, initial or not:
-// asked on a solver of its own holding one unrolled step and the selectors
-// (every cut set blocked) with the selector of step 1 asserted. When it
-// holds none, no path of any bound meets the target at a step past 0. The
-// answer is kept: a "none" stays true as cut sets are added (they only
-// block more), and a "some" is asked again once cut sets were added.
+// asked on the plain check's solver (PlainPathCheck::target_after_any_step).
+// When it holds none, no path of any bound meets the target at a step past
+// 0. The answer is kept: a "none" stays true as cut sets are added (they
+// only block more), and a "some" is asked again once cut sets were added.
 class OneStepTargetCheck {
  public:
-  explicit OneStepTargetCheck(const Search& s) : s_(s) {}
+  OneStepTargetCheck(const Search& s, PlainPathCheck& plain) : s_(s), plain_(plain) {}
 
   bool out_of_reach() {
     const std::size_t known = s_.run.cut_sets().size();
     if (out_of_reach_ || asked_with_ == known) return out_of_reach_;
-    if (!solver_) {
-      solver_ = side_solver(s_);
-      SatSolver* solver = solver_.get();
-      Bmc_Utils_assert_in_group(solver, SatSolver_get_permanent_group(solver), Bmc_Model_GetUnrolling(s_.fsm, 0, 1),
-                                s_.enc);
-      steps_ = std::make_unique<StepSelectors>(s_, solver);
-      steps_->extend(1);
-      // The selector of step 1 alone (the clause of steps 0..1, closed by 0,
-      // less its first literal).
-      const std::vector<int> clause = steps_->up_to(1);
-      SatSolver_add_clauses(solver, clause.data() + 1, clause.size() - 1, SatSolver_get_permanent_group(solver));
-    }
-    steps_->extend(1);
     asked_with_ = known;
-    out_of_reach_ = !satisfiable(s_, SatSolver_solve_all_groups(solver_.get()));
+    out_of_reach_ = !plain_.target_after_any_step();
     return out_of_reach_;
   }
 
  private:
   const Search& s_;
-  SideSolver solver_;
-  std::unique_ptr<StepSelectors> steps_;                   // over solver_, released first
+  PlainPathCheck& plain_;
   std::size_t asked_with_ = static_cast<std::size_t>(-1);  // cut sets known at the last answer
   bool out_of_reach_ = false;
 };
@@ -898,7 +917,7 @@ class SbmcSearch {
   int unrolled_ = 0;
   StepSelectors steps_;
   PlainPathCheck plain_{s_};
-  OneStepTargetCheck one_step_{s_};
+  OneStepTargetCheck one_step_{s_, plain_};
   SimplePathCheck simple_path_{s_};
   int searched_ = -1;               // the last bound whose search found no path
   SatSolverGroup bound_group_ = 0;  // the current bound's target clause, 0 for none
