@@ -23,13 +23,17 @@ bool null_arg(Manager& m, const char* fn, const char* arg, Ref r) {
   return true;
 }
 
-// Renaming by a full index map: every node becomes ite(var(map[index]), ...).
-class Renamer {
+// A walk of a diagram's nodes below f, children first, each node once:
+// `kept(f)` tells the functions returned as they are (the leaves at least),
+// `make(n, t, e)` the function of node n from its children's walked
+// functions; a complemented edge gives the complement of its node's.
+template <class Kept, class Make>
+class NodeWalk {
  public:
-  Renamer(Manager& m, const std::vector<Ref>& target, bool add) : m_(m), target_(target), add_(add) {}
+  NodeWalk(Kept kept, Make make) : kept_(kept), make_(make) {}
   Ref run(Ref f) {
+    if (kept_(f)) return f;
     Node* n = regular(f);
-    if (n->index == kLeafIndex) return f;
     auto it = memo_.find(n);
     Ref r;
     if (it != memo_.end()) {
@@ -37,19 +41,27 @@ class Renamer {
     } else {
       Ref t = run(n->then_);
       Ref e = run(n->else_);
-      Ref v = target_[n->index];
-      r = add_ ? m_.add_ite_rec(v, t, e) : m_.ite_rec(v, t, e);
+      r = make_(n, t, e);
       memo_.emplace(n, r);
     }
     return complement_if(r, is_complement(f));
   }
 
  private:
-  Manager& m_;
-  const std::vector<Ref>& target_;
-  bool add_;
+  Kept kept_;
+  Make make_;
   std::unordered_map<Node*, Ref> memo_;
 };
+
+// Renaming by a full index map: every node becomes ite(var(map[index]), ...).
+Ref renamed(Manager& m, Ref f, const std::vector<Ref>& target, bool add) {
+  return NodeWalk([](Ref g) { return regular(g)->index == kLeafIndex; },
+                  [&](Node* n, Ref t, Ref e) {
+                    Ref v = target[n->index];
+                    return add ? m.add_ite_rec(v, t, e) : m.ite_rec(v, t, e);
+                  })
+      .run(f);
+}
 
 }  // namespace
 
@@ -171,7 +183,7 @@ Ref Manager::bdd_permute(Ref f, std::span<const int> permutation) {
     std::fprintf(err(), "dd::Manager::bdd_permute: invalid permutation entry\n");
     return nullptr;
   }
-  Ref res = restartable([&] { return Renamer(*this, target.table(), false).run(f); });
+  Ref res = restartable([&] { return renamed(*this, f, target.table(), false); });
   for (Ref h : held) deref(h);
   return res;
 }
@@ -180,7 +192,7 @@ Ref Manager::bdd_rename_within(Ref f, std::span<const int> permutation) {
   if (null_arg(*this, "bdd_rename_within", "f", f)) return nullptr;
   RenamingTargets target(size());
   support_targets(*this, permutation, f, target);
-  return restartable([&] { return Renamer(*this, target.table(), false).run(f); });
+  return restartable([&] { return renamed(*this, f, target.table(), false); });
 }
 
 Ref Manager::add_permute(Ref f, std::span<const int> permutation) {
@@ -191,7 +203,7 @@ Ref Manager::add_permute(Ref f, std::span<const int> permutation) {
     std::fprintf(err(), "dd::Manager::add_permute: invalid permutation entry\n");
     return nullptr;
   }
-  Ref res = restartable([&] { return Renamer(*this, target.table(), true).run(f); });
+  Ref res = restartable([&] { return renamed(*this, f, target.table(), true); });
   for (Ref h : held) deref(h);
   return res;
 }
@@ -249,36 +261,6 @@ Ref Manager::bdd_compose(Ref f, Ref g, unsigned index) {
 
 // ------------------------------------------------ negated variables
 
-namespace {
-// A memo local to the call (the set of variables is not part of a
-// computed-table key); below the deepest listed level f stays.
-class Negator {
- public:
-  Negator(Manager& m, const std::vector<char>& listed, int deepest) : m_(m), listed_(listed), deepest_(deepest) {}
-  Ref run(Ref f) {
-    if (m_.level(f) > deepest_) return f;
-    Node* n = regular(f);
-    auto it = memo_.find(n);
-    Ref r;
-    if (it != memo_.end()) {
-      r = it->second;
-    } else {
-      Ref t = run(n->then_);
-      Ref e = run(n->else_);
-      r = listed_[n->index] ? m_.unique(n->index, e, t) : m_.unique(n->index, t, e);
-      memo_.emplace(n, r);
-    }
-    return complement_if(r, is_complement(f));
-  }
-
- private:
-  Manager& m_;
-  const std::vector<char>& listed_;
-  int deepest_;
-  std::unordered_map<Node*, Ref> memo_;
-};
-}  // namespace
-
 Ref Manager::bdd_negate_variables(Ref f, std::span<const unsigned> indices) {
   if (null_arg(*this, "bdd_negate_variables", "f", f)) return nullptr;
   std::vector<char> listed(size(), 0);
@@ -293,7 +275,13 @@ Ref Manager::bdd_negate_variables(Ref f, std::span<const unsigned> indices) {
     // Levels read on each attempt: a dropped attempt reorders.
     int deepest = -1;
     for (unsigned i : indices) deepest = std::max(deepest, perm_[i]);
-    return Negator(*this, listed, deepest).run(f);
+    // A memo local to the call (the set of variables is not part of a
+    // computed-table key); below the deepest listed level f stays.
+    return NodeWalk([&](Ref g) { return level(g) > deepest; },
+                    [&](Node* n, Ref t, Ref e) {
+                      return listed[n->index] ? unique(n->index, e, t) : unique(n->index, t, e);
+                    })
+        .run(f);
   });
 }
 
