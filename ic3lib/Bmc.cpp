@@ -146,22 +146,7 @@ namespace {
 // True when no latch lies in the cones of `a` and `b`: the model's every
 // frame then asks the same question over inputs of its own.
 bool stateless(const Model& model, AigEdge a, AigEdge b) {
-  const AigManager& aig = model.aig();
-  std::vector<unsigned char> seen(aig.num_nodes(), 0);
-  std::vector<AigEdge> work{a, b};
-  while (!work.empty()) {
-    AigEdge e = aig_regular(work.back());
-    work.pop_back();
-    if (seen[aig_id(e)]) continue;
-    seen[aig_id(e)] = 1;
-    if (aig.is_and(e)) {
-      work.push_back(aig.left(e));
-      work.push_back(aig.right(e));
-    } else if (model.is_latch(e)) {
-      return false;
-    }
-  }
-  return true;
+  return !any_cone_leaf(model.aig(), {a, b}, [&](AigEdge e) { return model.is_latch(e); });
 }
 
 }  // namespace

@@ -123,4 +123,25 @@ class Model {
   AigEdge constraint_ = AigManager::true_lit;
 };
 
+// Whether some leaf of the cones of `roots` (a node that is no AND gate: an
+// input, a latch or the constant, its edge regular) passes `pred`; each
+// node is visited once.
+template <class Pred>
+bool any_cone_leaf(const AigManager& aig, std::vector<AigEdge> roots, Pred pred) {
+  std::vector<unsigned char> seen(aig.num_nodes(), 0);
+  while (!roots.empty()) {
+    const AigEdge e = aig_regular(roots.back());
+    roots.pop_back();
+    if (seen[aig_id(e)]) continue;
+    seen[aig_id(e)] = 1;
+    if (aig.is_and(e)) {
+      roots.push_back(aig.left(e));
+      roots.push_back(aig.right(e));
+    } else if (pred(e)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace zorlic3

@@ -618,22 +618,12 @@ bool ParamIC3::bounded_check_answers_top(int prefix) {
   auto is_free = [&](AigEdge l) { return model_->init_of(l) == l; };
   for (AigEdge p : params_)
     if (!is_free(p)) return false;
-  std::vector<unsigned char> seen(aig.num_nodes(), 0);
-  std::vector<AigEdge> stack;
+  std::vector<AigEdge> inits;
   for (AigEdge l : model_->latches())
-    if (!is_free(l)) stack.push_back(model_->init_of(l));
-  while (!stack.empty()) {
-    const AigEdge e = stack.back();
-    stack.pop_back();
-    if (seen[aig_id(e)]) continue;
-    seen[aig_id(e)] = 1;
-    if (aig.is_and(e)) {
-      stack.push_back(aig.left(e));
-      stack.push_back(aig.right(e));
-    } else if (model_->is_latch(aig_regular(e)) && !is_free(aig_regular(e))) {
-      return false;  // (the image would not be an initial state)
-    }
-  }
+    if (!is_free(l)) inits.push_back(model_->init_of(l));
+  // A latch of fixed initial value read there: the image would not be an
+  // initial state.
+  if (any_cone_leaf(aig, std::move(inits), [&](AigEdge e) { return model_->is_latch(e) && !is_free(e); })) return false;
   // The property at step prefix + K on the path from the initial image,
   // the inputs false for the first `prefix` steps, then the top query's.
   const int K = options_.ic3_unroll;
