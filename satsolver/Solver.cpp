@@ -512,6 +512,9 @@ void Solver::backtrackTo(int level) {
         },
         act);
   }
+  // (a search that reads the heap seldom, its backtracks many, keeps the
+  // list within a few times the variables)
+  if (heapPending.size() > 2 * nextVariable) settleDecisionHeap();
   propagationHead = start;
   preferredHead = 0;
   trail.shrink(trail.size() - start);
