@@ -177,6 +177,7 @@ void ParamIC3::build_top(FrameSolver& r) {
 
 void ParamIC3::build_steps_solver() {
   steps_ = std::make_unique<FrameSolver>();
+  steps_param_lits_.clear();
   steps_constrained_ = -1;
   steps_spent_ = false;
   FrameSolver& q = *steps_;
@@ -199,6 +200,7 @@ void ParamIC3::build_steps_solver() {
     // 1,000 decisions and 7,000 propagations per region.
     q.solver->set_preferred_by_activity(true);
     q.solver->keep_trail(true);
+    q.solver->set_lazy_decision_heap(true);
     q.solver->set_clause_minimisation(kClauseMinimisation);
     prefer_params_first(q, recent_regions_last());
   }
@@ -389,15 +391,19 @@ void ParamIC3::note_region_size(size_t s) {
 }
 
 bool ParamIC3::handle_init_cex(FrameSolver& q) {
+  assert(&q == steps_.get() && "regions come from the bounded solver");
   regions_.emplace_back();
   LitVec r;
   const bool recent_last = recent_regions_last();
   std::vector<int> members;  // the variables of the region's parameters
   if (recent_last) steps_regions_++;
+  if (steps_param_lits_.empty())
+    for (AigEdge p : params_) steps_param_lits_.push_back(q.encoder->encode(p));
+  q.solver->model_values(steps_param_lits_, steps_param_values_);
   for (size_t j = 0; j < params_.size(); j++) {
     const AigEdge p = params_[j];
-    const int l = q.encoder->encode(p);
-    int x = q.solver->model_value(l);
+    const int l = steps_param_lits_[j];
+    const int x = steps_param_values_[j];
     if (monotonic()) {
       if (x != 1) continue;
       r.push_back(p);

@@ -117,6 +117,9 @@ class ParamIC3 : public IC3 {
   // the steps whose constraint it holds.
   std::unique_ptr<FrameSolver> steps_;
   int steps_constrained_ = -1;
+  // The solver's literals of the parameters (in the order of params_,
+  // encoded at the first region), and their values in its last model.
+  std::vector<int> steps_param_lits_, steps_param_values_;
   // Whether the solver holds the last step's violation as a unit.
   bool steps_spent_ = false;
   // While set, a region found is recorded but joins the frame solvers
