@@ -674,28 +674,36 @@ bool ParamIC3::bounded_check_answers_top(int prefix) {
 bool ParamIC3::image_answers_top(AigEdge from_image) {
   // The top query's violation (its earlier steps' property as units, as
   // the top solver holds them) with the property holding on the image path.
-  const int K = options_.ic3_unroll;
-  const AigEdge p = property_lit();
-  FrameSolver b;
-  b.solver.reset(solver_factory_->new_solver(false));
-  b.solver->set_seed(options_.seed);
-  // (it decides the latches and inputs only: a satisfiable answer, where
-  // the image misses a violation, then takes a few decisions, not one per
-  // gate)
-  b.encoder = std::make_unique<CnfEncoder>(model_->aig(), *b.solver, false, false, true);
-  if (options_.ic3_relind)
-    for (int i = 0; i < K; i++) b.solver->add_clause({b.encoder->encode(unroller_.at_time(p, i))});
-  // The top query's violation and the property on the image path are
-  // units, propagated once at the root: asked as assumptions they were
+  // The violation is the same in every such query: one solver holds it, as
+  // units propagated once at the root (asked as assumptions they were
   // propagated again after every backjump, and where each conjunct of the
   // image's violation takes a conflict (permanent failures) that was a
-  // thousand decisions per conflict.
-  b.solver->add_clause({-b.encoder->encode(unroller_.at_time(p, K))});
-  b.solver->add_clause({b.encoder->encode(from_image)});
-  assumptions_.clear();
+  // thousand decisions per conflict), and each query asks its image path's
+  // property as an assumption. (A solver per query encoded the violation's
+  // cone each time: on fault trees whose failures are permanent or are
+  // histories, two or three of them, the encoding more than the searches.)
+  if (!image_) {
+    const int K = options_.ic3_unroll;
+    const AigEdge p = property_lit();
+    image_ = std::make_unique<FrameSolver>();
+    FrameSolver& b = *image_;
+    b.solver.reset(solver_factory_->new_solver(false));
+    b.solver->set_seed(options_.seed);
+    // (it decides the latches and inputs only: a satisfiable answer, where
+    // the image misses a violation, then takes a few decisions, not one per
+    // gate)
+    b.encoder = std::make_unique<CnfEncoder>(model_->aig(), *b.solver, false, false, true);
+    if (options_.ic3_relind)
+      for (int i = 0; i < K; i++) b.solver->add_clause({b.encoder->encode(unroller_.at_time(p, i))});
+    b.solver->add_clause({-b.encoder->encode(unroller_.at_time(p, K))});
+  }
+  FrameSolver& b = *image_;
+  assumptions_.assign(1, b.encoder->encode(from_image));
+  num_image_queries_++;
   const double t0 = zorlic3_timer_clock();
   const int r = b.solver->solve_limited(assumptions_, -1, kBridgeConflicts);
   count_solve(b, t0, r == 0);
+  num_image_vars_ = static_cast<uint64_t>(b.solver->num_vars());
   return r == 1;
 }
 
@@ -804,6 +812,8 @@ Prover::Stats ParamIC3::get_stats() {
   s.emplace_back("num_steps_propagations", std::to_string(num_steps_propagations_));
   s.emplace_back("num_confined_regions", std::to_string(num_confined_regions_));
   s.emplace_back("num_top_answered", std::to_string(num_top_answered_));
+  s.emplace_back("num_image_queries", std::to_string(num_image_queries_));
+  s.emplace_back("num_image_vars", std::to_string(num_image_vars_));
   s.emplace_back("num_bad_regions", std::to_string(num_bad_regions_));
   return s;
 }
