@@ -69,6 +69,11 @@ constexpr int kClauseMinimisation = 1;
 // is asked as before).
 constexpr int64_t kBridgeConflicts = 10000;
 
+// The conflicts an image path check takes with its image's property as an
+// assumption (a satisfiable answer, where the image misses a violation,
+// takes a few), before it is asked as a unit.
+constexpr int64_t kImageAssumedConflicts = 100;
+
 LitVec negated(const LitVec& v) {
   LitVec out;
   for (AigEdge e : v) out.push_back(aig_not(e));
@@ -674,14 +679,19 @@ bool ParamIC3::bounded_check_answers_top(int prefix) {
 bool ParamIC3::image_answers_top(AigEdge from_image) {
   // The top query's violation (its earlier steps' property as units, as
   // the top solver holds them) with the property holding on the image path.
-  // The violation is the same in every such query: one solver holds it, as
-  // units propagated once at the root (asked as assumptions they were
+  // The violation is the same in every such check: one solver holds it as
+  // units, propagated once at the root (asked as assumptions they were
   // propagated again after every backjump, and where each conjunct of the
   // image's violation takes a conflict (permanent failures) that was a
-  // thousand decisions per conflict), and each query asks its image path's
-  // property as an assumption. (A solver per query encoded the violation's
-  // cone each time: on fault trees whose failures are permanent or are
-  // histories, two or three of them, the encoding more than the searches.)
+  // thousand decisions per conflict). Each check asks its image's property
+  // first as an assumption, for a few conflicts, which answer where the
+  // image misses a violation; then as a unit too, a refutation taking a
+  // conflict per failure on fault trees. The solver then answers no other
+  // image: the next check makes it again, which it seldom needs (a
+  // refutation ends the checks). (A solver per check encoded the
+  // violation's cone each time: on fault trees whose failures are
+  // permanent or are histories, two or three checks, the encoding more
+  // than the searches.)
   if (!image_) {
     const int K = options_.ic3_unroll;
     const AigEdge p = property_lit();
@@ -698,12 +708,25 @@ bool ParamIC3::image_answers_top(AigEdge from_image) {
     b.solver->add_clause({-b.encoder->encode(unroller_.at_time(p, K))});
   }
   FrameSolver& b = *image_;
-  assumptions_.assign(1, b.encoder->encode(from_image));
+  const int image = b.encoder->encode(from_image);
+  assumptions_.assign(1, image);
   num_image_queries_++;
-  const double t0 = zorlic3_timer_clock();
-  const int r = b.solver->solve_limited(assumptions_, -1, kBridgeConflicts);
+  double t0 = zorlic3_timer_clock();
+  int r = b.solver->solve_limited(assumptions_, -1, kImageAssumedConflicts);
   count_solve(b, t0, r == 0);
-  num_image_vars_ = static_cast<uint64_t>(b.solver->num_vars());
+  if (r == 2) {
+    b.solver->add_clause({image});
+    assumptions_.clear();
+    t0 = zorlic3_timer_clock();
+    r = b.solver->solve_limited(assumptions_, -1, kBridgeConflicts);
+    count_solve(b, t0, r == 0);
+  }
+  num_image_vars_ += static_cast<uint64_t>(b.solver->num_vars()) - image_vars_counted_;
+  image_vars_counted_ = static_cast<uint64_t>(b.solver->num_vars());
+  if (assumptions_.empty()) {
+    image_.reset();
+    image_vars_counted_ = 0;
+  }
   return r == 1;
 }
 

@@ -100,7 +100,7 @@ class ParamIC3 : public IC3 {
   bool bounded_check_answers_top(int prefix);
   // Whether no violation of the top query is left where the property holds
   // at the end of the image path (asked of the solver of these checks,
-  // under the image's property as an assumption).
+  // the image's property an assumption for a few conflicts, then a unit).
   bool image_answers_top(AigEdge from_image);
   // The inputs tied to functions of the state at frame f of the image path
   // (memo and leaf: the image path's own), each to its function.
@@ -154,9 +154,11 @@ class ParamIC3 : public IC3 {
   int top_answered_ = -1;
   uint32_t num_top_answered_ = 0;
   // The solver of the image path checks (image_answers_top), made at the
-  // first; its queries and its variables.
+  // first (and after a check that asked its image as a unit); the checks,
+  // the variables of every such solver made, and those of the current one
+  // counted so far.
   std::unique_ptr<FrameSolver> image_;
-  uint64_t num_image_queries_ = 0, num_image_vars_ = 0;
+  uint64_t num_image_queries_ = 0, num_image_vars_ = 0, image_vars_counted_ = 0;
   // The steps after K that the bounded solver ruled out since the last top
   // query, and those asked so.
   std::vector<int> ruled_out_, bridged_;
