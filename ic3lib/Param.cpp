@@ -166,7 +166,18 @@ void ParamIC3::new_frame() {
   // (where the bounded check answers the top frame's queries from the
   // first frame on, the top solver is built at its first use, if any:
   // build_top; one built before the answer keeps its course)
-  if (top_answered_ == 1 && !solvers_.back()->solver) return;
+  if (top_answered_ == 1 && !solvers_.back()->solver && top_frames_.empty()) return;
+  // Where it does not, after an image path check (which has unrolled the
+  // top query's property: making the top solver makes no graph node), the
+  // top solver is made at its first use too, as it would stand had it been
+  // made here: build_top replays what this frame and each later one would
+  // have given it. On fault trees whose failures are permanent or are
+  // histories the bounded check answers at the second frame, and the top
+  // solver, its property's cone and every region twice, went unasked.
+  if (!solvers_.back()->solver && (num_image_queries_ > 0 || !top_frames_.empty())) {
+    top_frames_.push_back(regions_.size());
+    return;
+  }
   FrameSolver& t = top();
   if (monotonic()) t.solver->clear_preferred_vars();
   prefer_params(t);
@@ -175,6 +186,27 @@ void ParamIC3::new_frame() {
 
 void ParamIC3::build_top(FrameSolver& r) {
   IC3::build_top(r);
+  if (!top_frames_.empty()) {
+    // The frames since the one that would have made it: each retired the
+    // old top frame (from the second on) and gave the parameters and every
+    // region known then; the regions found between two frames joined one
+    // by one, in their order.
+    const std::vector<size_t> frames = std::move(top_frames_);
+    top_frames_.clear();
+    size_t joined = 0;
+    for (size_t k = 0; k < frames.size(); k++) {
+      if (k > 0) {
+        for (; joined < frames[k]; joined++) add_region_clause(r, regions_[joined], 0);
+        retire_top_frame();
+      }
+      if (monotonic()) r.solver->clear_preferred_vars();
+      prefer_params(r);
+      for (size_t i = 0; i < frames[k]; i++) add_region_clause(r, regions_[i], 0);
+      joined = frames[k];
+    }
+    for (; joined < regions_.size(); joined++) add_region_clause(r, regions_[joined], 0);
+    return;
+  }
   if (top_answered_ != 1) return;  // (new_frame gives it the parameters and regions)
   prefer_params(r);
   for (const LitVec& reg : regions_) add_region_clause(r, reg, 0);
@@ -835,6 +867,7 @@ Prover::Stats ParamIC3::get_stats() {
   s.emplace_back("num_steps_propagations", std::to_string(num_steps_propagations_));
   s.emplace_back("num_confined_regions", std::to_string(num_confined_regions_));
   s.emplace_back("num_top_answered", std::to_string(num_top_answered_));
+  s.emplace_back("top_solver_made", !solvers_.empty() && solvers_.back()->solver ? "1" : "0");
   s.emplace_back("num_image_queries", std::to_string(num_image_queries_));
   s.emplace_back("num_image_vars", std::to_string(num_image_vars_));
   s.emplace_back("num_bad_regions", std::to_string(num_bad_regions_));

@@ -159,6 +159,10 @@ class ParamIC3 : public IC3 {
   // counted so far.
   std::unique_ptr<FrameSolver> image_;
   uint64_t num_image_queries_ = 0, num_image_vars_ = 0, image_vars_counted_ = 0;
+  // While the top solver waits for its first use (see new_frame): the
+  // number of regions at the frame that would have made it and at each
+  // later one.
+  std::vector<size_t> top_frames_;
   // The steps after K that the bounded solver ruled out since the last top
   // query, and those asked so.
   std::vector<int> ruled_out_, bridged_;

@@ -831,6 +831,9 @@ TEST(ParamSynthesis, FaultTreeModelsLeaveTheTopFramesQueriesToTheBoundedCheck) {
       EXPECT_EQ(shortcut.stats.at("num_top_answered") != "0", answered) << ctx;
       if (answered) {
         EXPECT_EQ(shortcut.stats.at("num_added_cubes"), "0") << ctx;
+        // (nor is the top solver made, on the relational shapes too, whose
+        // first frame the image check does not answer)
+        EXPECT_EQ(shortcut.stats.at("top_solver_made"), "0") << ctx;
       }
       // The image path checks (one to four here) share one solver, which
       // encodes the top query's violation once: its variables stay below
