@@ -717,7 +717,11 @@ class OneStepTargetCheck {
 // step i the event's negation at i. Each is encoded once, at the first
 // bound that needs it, and a check solves with the groups of its bound:
 // the clauses learned stay for the next bounds, and the search's solver
-// keeps its trail and its clauses free of the check's.
+// keeps its trail and its clauses free of the check's. The distinctness of
+// two states is written as clauses over the state bits' CNF variables
+// (differs_clauses): as a circuit of exclusive ors, built, inlined and
+// converted for every pair, it took about half of a later bound's check on
+// a tree of a thousand events (as many clauses, several times the time).
 class SimplePathCheck {
  public:
   explicit SimplePathCheck(const Search& s) : s_(s) {}
@@ -738,9 +742,13 @@ class SimplePathCheck {
     while (static_cast<int>(distinct_.size()) < k) {
       const int j = static_cast<int>(distinct_.size()) + 1;
       distinct_.push_back(SatIncSolver_create_group(solver));
-      be_ptr differs = Bmc_Model_states_differ(s_.enc, state_vars_, 0, j);
-      if (j == 1 && first_step_stays(differs)) differs = Be_false(s_.mgr);
-      Bmc_Utils_assert_in_group(solver, distinct_.back(), differs, s_.enc);
+      // No state bit, or no change at the first step: the group is false.
+      if (state_vars_.empty() || (j == 1 && first_step_stays())) {
+        Bmc_Utils_assert_in_group(solver, distinct_.back(), Be_false(s_.mgr), s_.enc);
+        continue;
+      }
+      const std::vector<int> clauses = differs_clauses(j);
+      SatSolver_add_clauses(solver, clauses.data(), clauses.size(), distinct_.back());
     }
     if (avoid_event) {
       be_ptr event = Bmc_Conv_BexprToBe(s_.enc, s_.event());
@@ -773,16 +781,52 @@ class SimplePathCheck {
   // state bit on its own, some two conflicts a bit; the substitution walks
   // the first step once. Later steps are left to the solver: the walk
   // would cover the whole unrolling each time.
-  bool first_step_stays(be_ptr differs) const {
+  bool first_step_stays() const {
     BeMgr* mgr = s_.mgr;
+    const be_ptr differs = Bmc_Model_states_differ(s_.enc, state_vars_, 0, 1);
     const be_ptr first =
         Be_and(mgr, Bmc_Model_GetInitAtTime0(s_.fsm), Be_and(mgr, Bmc_Model_GetUnrolling(s_.fsm, 0, 1), differs));
     return Be_is_false(mgr, Bmc_Utils_apply_inlining(mgr, first));
   }
 
+  // "State j differs from every state before it" as clauses, each closed by
+  // 0: per earlier state i, a fresh literal per state bit that implies the
+  // bit's values at i and j differ, and the clause of those literals.
+  std::vector<int> differs_clauses(int j) const {
+    std::vector<int> clauses;
+    const std::vector<int>& at_j = bits_at(j);
+    for (int i = 0; i < j; ++i) {
+      const std::vector<int>& at_i = bits_at(i);
+      const int first = Be_new_cnf_vars(s_.mgr, static_cast<int>(at_i.size()));
+      for (std::size_t b = 0; b < at_i.size(); ++b) {
+        const int d = first + static_cast<int>(b);
+        clauses.insert(clauses.end(), {-d, at_i[b], at_j[b], 0, -d, -at_i[b], -at_j[b], 0});
+      }
+      for (std::size_t b = 0; b < at_i.size(); ++b) clauses.push_back(first + static_cast<int>(b));
+      clauses.push_back(0);
+    }
+    return clauses;
+  }
+
+  // The CNF variables of the state bits at step t, numbered at the first
+  // question.
+  const std::vector<int>& bits_at(int t) const {
+    while (static_cast<int>(bits_.size()) <= t) {
+      const int step = static_cast<int>(bits_.size());
+      std::vector<int>& at = bits_.emplace_back();
+      at.reserve(state_vars_.size());
+      for (const be_ptr v : state_vars_) {
+        const int index = BeEnc_var_to_index(s_.enc, BeEnc_var_to_timed(s_.enc, v, step));
+        at.push_back(Be_number_var_for_cnf(s_.mgr, index));
+      }
+    }
+    return bits_[static_cast<std::size_t>(t)];
+  }
+
   const Search& s_;
   SideSolver solver_;
   std::vector<be_ptr> state_vars_;
+  mutable std::vector<std::vector<int>> bits_;  // [t]: the state bits' CNF variables at step t
   int unrolled_ = 0;
   std::vector<SatSolverGroup> distinct_;  // [j - 1]: state j differs from the states before it
   std::vector<SatSolverGroup> avoided_;   // [i]: the event is false at step i

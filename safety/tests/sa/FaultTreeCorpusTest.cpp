@@ -2312,6 +2312,44 @@ TEST(FaultTreeCorpus, SimplePathCutSetsOfDelayedTreesAtEveryBoundAgreeWithTheBdd
   EXPECT_GT(later, 3);
 }
 
+// The simple-path engine with the completeness check on a drawn tree whose
+// events reach the gates through one register, so that its cut sets show
+// at bound 2, but one event through two, and where a state whose second
+// register of that event holds has no successor (a deadlock): the cut sets
+// of that event show at bound 3 only, each on a path that ends in a
+// deadlock. Bound 3 is searched when a target state follows one transition
+// from any state: asked with the initial states, or with the transitions
+// after that one as well (which the last, long search of bound 2 has
+// unrolled on the same solver), none would, and the run would miss those
+// cut sets. They are set algebra's.
+TEST(FaultTreeCorpus, SimplePathBoundsReachTargetStatesWithoutSuccessors) {
+  const Tree t = ftcorpus::random_tree(11, 200, 200);
+  const int late = 0;
+  std::vector<int> delay(t.probabilities.size(), 1);
+  delay[late] = 2;
+  const std::string model = delayed_model(t, false, delay) +
+                            "VAR\n  dead : boolean;\nASSIGN\n  init(dead) := FALSE;\n  next(dead) := r2_" +
+                            ftcorpus::event_name(late) + ";\nINVAR !dead\n";
+  const CutSets expected = set_algebra_cut_sets(t);
+  ASSERT_TRUE(std::any_of(expected.begin(), expected.end(),
+                          [&](const std::set<std::string>& cs) { return cs.count(ftcorpus::event_name(late)) != 0; }));
+  SaEnv s;
+  ASSERT_TRUE(set_up_for_sat_engines(s, model, ftcorpus::task_file(t, false)));
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  ASSERT_NE(nullptr, prop);
+  Prop_set_environment_fsms(s.env(), prop);
+  FaultTree* tree = nullptr;
+  int status = 1;
+  s.guarded([&] {
+    status = ComputeFaultTreeSbmcInc(s.env(), prop, 3, 0, true, false, true, true, true, false, false, false, -1,
+                                     nullptr, "", &tree, nullptr);
+  });
+  Prop_destroy(prop);
+  ASSERT_EQ(0, status) << s.err();
+  ASSERT_NE(nullptr, tree);
+  EXPECT_EQ(expected, SaEnv::cut_sets_of(tree));
+}
+
 // The bound at which the completeness check of the simple-path engine
 // (compute_fault_tree_sbmc_inc -c -k 3) ends the run, on drawn small trees
 // whose events reach the gates through registers (0 to 0-2 of them): with
