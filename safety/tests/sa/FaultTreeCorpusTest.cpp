@@ -1864,6 +1864,8 @@ TEST(FaultTreeCorpus, SatBoundedSearchesDecideTheFailuresInTheEventsOrder) {
     ASSERT_NE(nullptr, prop);
     Prop_set_environment_fsms(s.env(), prop);
     FaultTree* tree = nullptr;
+    TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
+    const int before = TraceMgr_get_size(traces);
     const long long decisions = Cdcl_decisions_of_process(), conflicts = Cdcl_conflicts_of_process();
     const int status = run_sat_bounded(s, prop, "bmc", c.history ? 1 : 0, -1, &tree);
     const double sets = static_cast<double>(expected.size());
@@ -1875,6 +1877,24 @@ TEST(FaultTreeCorpus, SatBoundedSearchesDecideTheFailuresInTheEventsOrder) {
     EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name;
     EXPECT_LT(per_set[0], c.decisions) << t.name << ": decisions per cut set";
     EXPECT_LT(per_set[1], c.conflicts) << t.name << ": conflicts per cut set";
+    // Each path, found by whichever search, fails at its last step exactly
+    // the events of one cut set, each cut set on one path.
+    MasterPrinter* printer = PellumEnv_get<MasterPrinter>(s.env(), ENV_WFF_PRINTER);
+    const std::regex event_variable("e[0-9]+");
+    CutSets witnessed;
+    for (int i = before; i < TraceMgr_get_size(traces); ++i) {
+      const Trace* trace = TraceMgr_get_trace_at_index(traces, i);
+      std::set<std::string> failed;
+      TraceStepIter it = Trace_step_iter(trace, Trace_last_step(trace), TRACE_MASK_FROZEN_VARS | TRACE_MASK_STATE_VARS);
+      for (Node *symbol, *value; TraceStepIter_next(&it, &symbol, &value);) {
+        if (node_get_type(value) != TRUEEXP) continue;
+        const CString name(MasterPrinter_node_to_string(printer, symbol));
+        if (std::regex_match(name.get(), event_variable)) failed.insert(name.get());
+      }
+      EXPECT_EQ(1u, expected.count(failed)) << t.name << " path " << i << ": not a minimal cut set";
+      EXPECT_TRUE(witnessed.insert(failed).second) << t.name << " path " << i << ": a cut set found again";
+    }
+    EXPECT_EQ(expected, witnessed) << t.name;
   }
 }
 
