@@ -466,8 +466,11 @@ constexpr long long kConflictsBeforeCheck = 100;
 constexpr long long kConflictsInEventOrder = 100;
 // Searches made again by activity after which a run stays by activity: the
 // event's order does not suit its model (each such search starts again from
-// no decision).
-constexpr int kSlowSearchesInEventOrder = 4;
+// no decision). A large tree has a few dozen such searches among thousands
+// that the order makes cheap; a search by activity costs twice the
+// decisions of one in the order, and a slow one is bounded by the search
+// within the check's path.
+constexpr int kSlowSearchesInEventOrder = 64;
 
 // The search with the failure preference, the failures decided in the
 // event's order. The last one of a bound, which finds no path, costs far
