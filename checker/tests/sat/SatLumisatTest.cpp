@@ -232,6 +232,35 @@ TEST_F(SatAdapter, ConflictsNameTheFailedAssumptions) {
   LinkedStack_destroy(assume);
 }
 
+// Every group's clauses hold under the assumptions (a destroyed group's no
+// longer), and an unsatisfiable group answers at once.
+TEST_F(SatAdapter, SolvingEveryGroupUnderAssumptionsKeepsTheGroupsClauses) {
+  FakeCnf c(0, {{1, 2}, {-2, 3}});
+  SatSolver_add(s, c.cnf(), SatSolver_get_permanent_group(s));
+  const SatSolverGroup g = SatIncSolver_create_group(s);
+  FakeCnf notThree(0, {{-3}});
+  SatSolver_add(s, notThree.cnf(), g);
+  const struct {
+    std::vector<int> assumed;
+    SatSolverResult answer;
+  } cases[] = {{{}, SAT_RESULT_SATISFIABLE}, {{-1}, SAT_RESULT_UNSATISFIABLE}, {{4, 1}, SAT_RESULT_SATISFIABLE}};
+  for (const auto& k : cases) {
+    const SatSolverResult answer = SatSolver_solve_all_groups_under(s, k.assumed);
+    EXPECT_EQ(answer, k.answer) << k.assumed.size();
+    if (answer != SAT_RESULT_SATISFIABLE) continue;
+    const std::set<int> model = literals(SatSolver_get_model(s));
+    EXPECT_TRUE(model.count(-3) && model.count(1) && model.count(-2));
+    for (const int l : k.assumed) EXPECT_TRUE(model.count(l)) << l;
+  }
+  SatIncSolver_destroy_group(s, g);
+  EXPECT_EQ(SatSolver_solve_all_groups_under(s, {-1}), SAT_RESULT_SATISFIABLE);
+  EXPECT_TRUE(literals(SatSolver_get_model(s)).count(3));
+  FakeCnf falsum = FakeCnf::constantFalse();
+  const SatSolverGroup h = SatIncSolver_create_group(s);
+  SatSolver_set_polarity(s, falsum.cnf(), 1, h);
+  EXPECT_EQ(SatSolver_solve_all_groups_under(s, {}), SAT_RESULT_UNSATISFIABLE);
+}
+
 TEST_F(SatAdapter, ClauseBufferGrowth) {
   EXPECT_EQ(lumi()->clauseBufferCapacity(), 10u);
   FakeCnf six(0, {{1, 2, 3, 4, 5, 6}});

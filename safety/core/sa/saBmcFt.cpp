@@ -401,6 +401,9 @@ class PlainPathCheck {
     return satisfiable(s_, SatSolver_solve_all_groups(solver_));
   }
 
+  // The solver of the questions: after a path, its model.
+  SatSolver* solver() const { return solver_; }
+
   // Whether the target, the event outside every cut set found, holds in a
   // state that one transition reaches from any state, initial or not: the
   // first transition and the selector of step 1 alone, without the initial
@@ -457,13 +460,17 @@ class PlainPathCheck {
 };
 
 // Conflicts of a preferred search before the check: a search that finds a
-// path mostly takes a few dozen; in the event's order mostly a few.
-constexpr long long kConflictsBeforeCheck = 1000;
+// path mostly takes a few dozen; in the event's order mostly a few. The
+// pause comes at the first restart past them.
+constexpr long long kConflictsBeforeCheck = 100;
 constexpr long long kConflictsInEventOrder = 100;
 // Searches made again by activity after which a run stays by activity: the
 // event's order does not suit its model (each such search starts again from
-// no decision).
-constexpr int kSlowSearchesInEventOrder = 4;
+// no decision). A large tree has a few dozen such searches among thousands
+// that the order makes cheap; a search by activity costs twice the
+// decisions of one in the order, and a slow one is bounded by the search
+// within the check's path.
+constexpr int kSlowSearchesInEventOrder = 64;
 
 // The search with the failure preference, the failures decided in the
 // event's order. The last one of a bound, which finds no path, costs far
@@ -475,9 +482,14 @@ constexpr int kSlowSearchesInEventOrder = 4;
 // fairness condition: a path it does not find is none of the search's
 // either. Else, in the event's order, the path left is one that order is
 // slow to reach (its failures far apart in it): the search is made again
-// with the failures by activity, pausing for the check as before and going
-// on where it stopped; the next search is in the event's order again, unless
-// that order has been slow for a few searches of the run already.
+// with the failures by activity, pausing for the check as before. A search
+// by activity that pauses with a path left is slow too (the last cut sets
+// of a bound can take it tens of thousands of conflicts): it is made again
+// within the failures of the check's path, every other failure held at its
+// nominal value, where the minimal configurations are a few and each of
+// them is one of the whole search (a smaller one would lie within them
+// too). The next search is in the event's order again, unless that order
+// has been slow for a few searches of the run already.
 bool preferred_search(const Search& s, SatSolver* solver, PlainPathCheck& plain, int k) {
   prefer(s, solver, k);
   if (s.in_event_order) {
@@ -495,7 +507,12 @@ bool preferred_search(const Search& s, SatSolver* solver, PlainPathCheck& plain,
   int result = SatSolver_solve_all_groups(solver);
   if (result == SAT_RESULT_PAUSED) {
     if (!plain.any_path(k)) return false;
-    result = SatSolver_resume_paused(solver);
+    std::vector<int> nominal;
+    s.preferred.nominal_in_model(plain.solver(), k, &nominal);
+    result = SatSolver_solve_all_groups_under(solver, nominal);
+    // None there: the check's path misses the search's loop or fairness
+    // condition; the search is made again as it was.
+    if (result != SAT_RESULT_SATISFIABLE) result = SatSolver_solve_all_groups(solver);
   }
   if (!s.in_event_order && s.slow_in_event_order < kSlowSearchesInEventOrder) {
     s.in_event_order = true;
