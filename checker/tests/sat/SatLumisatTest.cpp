@@ -23,7 +23,7 @@ Olist* groupList(std::initializer_list<int> groups) {
   return l;
 }
 
-LinkedStack* intStack(std::initializer_list<int> values) {
+LinkedStack* intStack(const std::vector<int>& values) {
   LinkedStack* s = LinkedStack_create();
   for (int v : values) LinkedStack_push(s, SatSolver_int_to_ptr(v));
   return s;
@@ -244,21 +244,35 @@ TEST_F(SatAdapter, SolvingEveryGroupUnderAssumptionsKeepsTheGroupsClauses) {
     std::vector<int> assumed;
     SatSolverResult answer;
   } cases[] = {{{}, SAT_RESULT_SATISFIABLE}, {{-1}, SAT_RESULT_UNSATISFIABLE}, {{4, 1}, SAT_RESULT_SATISFIABLE}};
-  for (const auto& k : cases) {
-    const SatSolverResult answer = SatSolver_solve_all_groups_under(s, k.assumed);
-    EXPECT_EQ(answer, k.answer) << k.assumed.size();
-    if (answer != SAT_RESULT_SATISFIABLE) continue;
-    const std::set<int> model = literals(SatSolver_get_model(s));
-    EXPECT_TRUE(model.count(-3) && model.count(1) && model.count(-2));
-    for (const int l : k.assumed) EXPECT_TRUE(model.count(l)) << l;
+  // The same through the call that takes its assumptions as a stack.
+  const auto by_stack = [this](const std::vector<int>& assumed) {
+    LinkedStack* stack = intStack(assumed);
+    const SatSolverResult answer = SatSolver_solve_all_groups_assume(s, stack);
+    LinkedStack_destroy(stack);
+    return answer;
+  };
+  for (const bool stacked : {false, true}) {
+    const auto solve = [&](const std::vector<int>& assumed) {
+      return stacked ? by_stack(assumed) : SatSolver_solve_all_groups_under(s, assumed);
+    };
+    for (const auto& k : cases) {
+      const SatSolverResult answer = solve(k.assumed);
+      EXPECT_EQ(answer, k.answer) << k.assumed.size() << " stacked " << stacked;
+      if (answer != SAT_RESULT_SATISFIABLE) continue;
+      const std::set<int> model = literals(SatSolver_get_model(s));
+      EXPECT_TRUE(model.count(-3) && model.count(1) && model.count(-2)) << stacked;
+      for (const int l : k.assumed) EXPECT_TRUE(model.count(l)) << l;
+    }
   }
   SatIncSolver_destroy_group(s, g);
   EXPECT_EQ(SatSolver_solve_all_groups_under(s, {-1}), SAT_RESULT_SATISFIABLE);
   EXPECT_TRUE(literals(SatSolver_get_model(s)).count(3));
+  EXPECT_EQ(by_stack({-1}), SAT_RESULT_SATISFIABLE);
   FakeCnf falsum = FakeCnf::constantFalse();
   const SatSolverGroup h = SatIncSolver_create_group(s);
   SatSolver_set_polarity(s, falsum.cnf(), 1, h);
   EXPECT_EQ(SatSolver_solve_all_groups_under(s, {}), SAT_RESULT_UNSATISFIABLE);
+  EXPECT_EQ(by_stack({}), SAT_RESULT_UNSATISFIABLE);
 }
 
 TEST_F(SatAdapter, ClauseBufferGrowth) {

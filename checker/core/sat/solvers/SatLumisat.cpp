@@ -218,14 +218,14 @@ SatSolverResult SatLumisat::solve_without_groups(const Olist* groups) {
 }
 
 SatSolverResult SatLumisat::solve_all_groups_assume(LinkedStack* assumptions) {
-  const long long pause = std::exchange(pauseAfter_, -1);
+  // Every group, as its name says: the groups alive take part through their
+  // own assumptions, as in solve_all_groups_under.
   dropCaches();
-  if (listContains(unsatisfiableGroups, SatSolver_get_permanent_group(this))) return SAT_RESULT_UNSATISFIABLE;
-  std::vector<int> lits;
+  std::vector<int> literals;
   for (LinkedStackIter it = LinkedStack_first(assumptions); !LinkedStackIter_is_end(it);
        it = LinkedStackIter_next(it))
-    lits.push_back(cnfLiteralToInternal(asInt(LinkedStackIter_element(it))));
-  return solveAssuming(lits, pause);
+    literals.push_back(asInt(LinkedStackIter_element(it)));
+  return solve_all_groups_under(literals);
 }
 
 LinkedStack* SatLumisat::make_model() {
