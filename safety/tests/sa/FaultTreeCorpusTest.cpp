@@ -2336,6 +2336,22 @@ TEST(FaultTreeCorpus, SimplePathCutSetsOfDelayedTreesAtEveryBoundAgreeWithTheBdd
   EXPECT_GT(later, 3);
 }
 
+// compute_fault_tree_sbmc_inc -k 3 -c on "top" of a session set up for the
+// SAT engines: its status (1 where the property could not be made), the
+// tree in *tree.
+int simple_path_to_bound_3_with_completeness(SaEnv& s, FaultTree** tree) {
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  if (prop == nullptr) return 1;
+  Prop_set_environment_fsms(s.env(), prop);
+  int status = 1;
+  s.guarded([&] {
+    status = ComputeFaultTreeSbmcInc(s.env(), prop, 3, 0, true, false, true, true, true, false, false, false, -1,
+                                     nullptr, "", tree, nullptr);
+  });
+  Prop_destroy(prop);
+  return status;
+}
+
 // The simple-path engine with the completeness check on a drawn tree whose
 // events reach the gates through one register, so that its cut sets show
 // at bound 2, but one event through two, and where a state whose second
@@ -2359,16 +2375,8 @@ TEST(FaultTreeCorpus, SimplePathBoundsReachTargetStatesWithoutSuccessors) {
                           [&](const std::set<std::string>& cs) { return cs.count(ftcorpus::event_name(late)) != 0; }));
   SaEnv s;
   ASSERT_TRUE(set_up_for_sat_engines(s, model, ftcorpus::task_file(t, false)));
-  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
-  ASSERT_NE(nullptr, prop);
-  Prop_set_environment_fsms(s.env(), prop);
   FaultTree* tree = nullptr;
-  int status = 1;
-  s.guarded([&] {
-    status = ComputeFaultTreeSbmcInc(s.env(), prop, 3, 0, true, false, true, true, true, false, false, false, -1,
-                                     nullptr, "", &tree, nullptr);
-  });
-  Prop_destroy(prop);
+  const int status = simple_path_to_bound_3_with_completeness(s, &tree);
   ASSERT_EQ(0, status) << s.err();
   ASSERT_NE(nullptr, tree);
   EXPECT_EQ(expected, SaEnv::cut_sets_of(tree));
@@ -2404,17 +2412,9 @@ TEST(FaultTreeCorpus, SimplePathCompletenessEndsTheRunPastTheLongestSimplePath) 
                               " delays up to " + std::to_string(longest);
     SaEnv s;
     ASSERT_TRUE(set_up_for_sat_engines(s, model, task)) << label;
-    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
-    ASSERT_NE(nullptr, prop);
-    Prop_set_environment_fsms(s.env(), prop);
     FaultTree* tree = nullptr;
-    int status = 1;
-    s.guarded([&] {
-      status = ComputeFaultTreeSbmcInc(s.env(), prop, 3, 0, true, false, true, true, true, false, false, false, -1,
-                                       nullptr, "", &tree, nullptr);
-    });
+    const int status = simple_path_to_bound_3_with_completeness(s, &tree);
     const std::string out = s.out();
-    Prop_destroy(prop);
     ASSERT_EQ(0, status) << label << "\n" << s.err();
     // The check's proof: "-- terminating with bound k." then the verdict.
     int proved = -1;
