@@ -294,17 +294,17 @@ void CnfEncoder::advanced_convert(AigEdge root) {
   select_cuts(r);
   collect_cover(r);
   emit_cover_clauses(r);
-  zorlic3_work.encoded += ws_->touched.size();
+  zorlic3_work.encoded += workspace().touched.size();
 }
 
 void CnfEncoder::touch(uint32_t id, unsigned char m) {
-  CnfWorkspace& w = *ws_;
+  CnfWorkspace& w = workspace();
   if (w.marks[id] == 0) w.touched.push_back(id);
   w.marks[id] = m;
 }
 
 void CnfEncoder::prepare_cut_workspace(AigEdge root) {
-  CnfWorkspace& w = *ws_;
+  CnfWorkspace& w = workspace();
   for (uint32_t id : w.touched) {
     w.marks[id] = 0;
     if (id < w.flow.size()) w.flow[id] = 0;
@@ -333,7 +333,7 @@ void CnfEncoder::prepare_cut_workspace(AigEdge root) {
 
 // Cut enumeration and selection (mark 3), children first.
 void CnfEncoder::select_cuts(AigEdge r) {
-  CnfWorkspace& w = *ws_;
+  CnfWorkspace& w = workspace();
   const size_t n_nodes = aig_->num_nodes() + 1;
   // A node's cut list is needed until its last fanout in the cone has
   // merged it; its block then goes back to the pool. Cuts are chosen as
@@ -466,7 +466,7 @@ void CnfEncoder::select_cuts(AigEdge r) {
 
 // Cover collection (mark 2).
 void CnfEncoder::collect_cover(AigEdge r) {
-  CnfWorkspace& w = *ws_;
+  CnfWorkspace& w = workspace();
   const std::vector<Cut>& chosen = chosen_cuts();
   w.aux.clear();
   w.work.assign(1, r);
@@ -486,7 +486,7 @@ void CnfEncoder::collect_cover(AigEdge r) {
 
 // Clause generation, ascending node id.
 void CnfEncoder::emit_cover_clauses(AigEdge r) {
-  CnfWorkspace& w = *ws_;
+  CnfWorkspace& w = workspace();
   const std::vector<Cut>& chosen = chosen_cuts();
   auto leaf_lit = [&](AigEdge leaf) {
     if (int l = lit_of(leaf)) return l;

@@ -7,16 +7,16 @@
 namespace zorlic3 {
 
 CnfEncoder::CnfEncoder(AigManager& aig, CnfSink& sink, bool simple, bool freeze, bool leaves_decided)
-    : aig_(&aig),
-      sink_(&sink),
-      ws_(std::make_unique<CnfWorkspace>()),
-      simple_(simple),
-      freeze_(freeze),
-      leaves_decided_(leaves_decided) {
+    : aig_(&aig), sink_(&sink), simple_(simple), freeze_(freeze), leaves_decided_(leaves_decided) {
   int t = sink_->new_var();
   slot(aig_id(AigManager::true_lit)) = t;
   sink_->buf.assign(1, t);
   sink_->add_clause(sink_->buf);
+}
+
+CnfWorkspace& CnfEncoder::workspace() {
+  thread_local CnfWorkspace w;
+  return w;
 }
 
 void CnfEncoder::set_lit(AigEdge lit, int cnf) { slot(aig_id(lit)) = cnf; }
@@ -38,7 +38,7 @@ int CnfEncoder::encode(AigEdge lit) {
 }
 
 void CnfEncoder::count_refs(AigEdge root) {
-  CnfWorkspace& w = *ws_;
+  CnfWorkspace& w = workspace();
   auto grow = [&](uint32_t id) {
     if (id >= w.marks.size()) {
       w.marks.resize(aig_->num_nodes() + 1, 0);
@@ -68,7 +68,7 @@ void CnfEncoder::count_refs(AigEdge root) {
 }
 
 void CnfEncoder::simple_convert(AigEdge root) {
-  CnfWorkspace& w = *ws_;
+  CnfWorkspace& w = workspace();
   w.work.clear();
   w.aux.clear();
   w.leaves.clear();

@@ -6,7 +6,6 @@
 // defines each chosen node by a small CNF of its cut's function.
 #pragma once
 
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -59,7 +58,6 @@ class CnfEncoder {
     return aig_is_neg(lit) ? -lits_[id] : lits_[id];
   }
   void set_lit(AigEdge lit, int cnf);
-  void release_workspace() { ws_ = std::make_unique<CnfWorkspace>(); }
   // The nodes encoded from now on are decided or left to propagation.
   void set_leaves_decided(bool on) { leaves_decided_ = on; }
   void reset_cache() {}
@@ -82,9 +80,16 @@ class CnfEncoder {
   // Marks node id with m, remembering it for the next conversion's reset.
   void touch(uint32_t id, unsigned char m);
 
+  // The scratch of the conversions, one per thread for every encoder: each
+  // conversion leaves it clean for the next (its marks and flows reset
+  // through the nodes it touched), and a workspace per encoder cost every
+  // encoder arrays of the whole graph's size, allocated and cleared (on the
+  // parametric engine's half-dozen solvers over an unrolled fault tree of a
+  // thousand events, a share of its run beside the encoding itself).
+  static CnfWorkspace& workspace();
+
   AigManager* aig_;
   CnfSink* sink_;
-  std::unique_ptr<CnfWorkspace> ws_;
   bool simple_;
   bool freeze_;
   bool leaves_decided_;

@@ -69,6 +69,11 @@ constexpr int kClauseMinimisation = 1;
 // is asked as before).
 constexpr int64_t kBridgeConflicts = 10000;
 
+// The conflicts an image path check takes with its image's property as an
+// assumption (a satisfiable answer, where the image misses a violation,
+// takes a few), before it is asked as a unit.
+constexpr int64_t kImageAssumedConflicts = 100;
+
 LitVec negated(const LitVec& v) {
   LitVec out;
   for (AigEdge e : v) out.push_back(aig_not(e));
@@ -161,7 +166,18 @@ void ParamIC3::new_frame() {
   // (where the bounded check answers the top frame's queries from the
   // first frame on, the top solver is built at its first use, if any:
   // build_top; one built before the answer keeps its course)
-  if (top_answered_ == 1 && !solvers_.back()->solver) return;
+  if (top_answered_ == 1 && !solvers_.back()->solver && top_frames_.empty()) return;
+  // Where it does not, after an image path check (which has unrolled the
+  // top query's property: making the top solver makes no graph node), the
+  // top solver is made at its first use too, as it would stand had it been
+  // made here: build_top replays what this frame and each later one would
+  // have given it. On fault trees whose failures are permanent or are
+  // histories the bounded check answers at the second frame, and the top
+  // solver, its property's cone and every region twice, went unasked.
+  if (!solvers_.back()->solver && (num_image_queries_ > 0 || !top_frames_.empty())) {
+    top_frames_.push_back(regions_.size());
+    return;
+  }
   FrameSolver& t = top();
   if (monotonic()) t.solver->clear_preferred_vars();
   prefer_params(t);
@@ -170,6 +186,27 @@ void ParamIC3::new_frame() {
 
 void ParamIC3::build_top(FrameSolver& r) {
   IC3::build_top(r);
+  if (!top_frames_.empty()) {
+    // The frames since the one that would have made it: each retired the
+    // old top frame (from the second on) and gave the parameters and every
+    // region known then; the regions found between two frames joined one
+    // by one, in their order.
+    const std::vector<size_t> frames = std::move(top_frames_);
+    top_frames_.clear();
+    size_t joined = 0;
+    for (size_t k = 0; k < frames.size(); k++) {
+      if (k > 0) {
+        for (; joined < frames[k]; joined++) add_region_clause(r, regions_[joined], 0);
+        retire_top_frame();
+      }
+      if (monotonic()) r.solver->clear_preferred_vars();
+      prefer_params(r);
+      for (size_t i = 0; i < frames[k]; i++) add_region_clause(r, regions_[i], 0);
+      joined = frames[k];
+    }
+    for (; joined < regions_.size(); joined++) add_region_clause(r, regions_[joined], 0);
+    return;
+  }
   if (top_answered_ != 1) return;  // (new_frame gives it the parameters and regions)
   prefer_params(r);
   for (const LitVec& reg : regions_) add_region_clause(r, reg, 0);
@@ -177,6 +214,7 @@ void ParamIC3::build_top(FrameSolver& r) {
 
 void ParamIC3::build_steps_solver() {
   steps_ = std::make_unique<FrameSolver>();
+  steps_param_lits_.clear();
   steps_constrained_ = -1;
   steps_spent_ = false;
   FrameSolver& q = *steps_;
@@ -199,6 +237,7 @@ void ParamIC3::build_steps_solver() {
     // 1,000 decisions and 7,000 propagations per region.
     q.solver->set_preferred_by_activity(true);
     q.solver->keep_trail(true);
+    q.solver->set_lazy_decision_heap(true);
     q.solver->set_clause_minimisation(kClauseMinimisation);
     prefer_params_first(q, recent_regions_last());
   }
@@ -389,15 +428,19 @@ void ParamIC3::note_region_size(size_t s) {
 }
 
 bool ParamIC3::handle_init_cex(FrameSolver& q) {
+  assert(&q == steps_.get() && "regions come from the bounded solver");
   regions_.emplace_back();
   LitVec r;
   const bool recent_last = recent_regions_last();
   std::vector<int> members;  // the variables of the region's parameters
   if (recent_last) steps_regions_++;
+  if (steps_param_lits_.empty())
+    for (AigEdge p : params_) steps_param_lits_.push_back(q.encoder->encode(p));
+  q.solver->model_values(steps_param_lits_, steps_param_values_);
   for (size_t j = 0; j < params_.size(); j++) {
     const AigEdge p = params_[j];
-    const int l = q.encoder->encode(p);
-    int x = q.solver->model_value(l);
+    const int l = steps_param_lits_[j];
+    const int x = steps_param_values_[j];
     if (monotonic()) {
       if (x != 1) continue;
       r.push_back(p);
@@ -674,28 +717,54 @@ bool ParamIC3::bounded_check_answers_top(int prefix) {
 bool ParamIC3::image_answers_top(AigEdge from_image) {
   // The top query's violation (its earlier steps' property as units, as
   // the top solver holds them) with the property holding on the image path.
-  const int K = options_.ic3_unroll;
-  const AigEdge p = property_lit();
-  FrameSolver b;
-  b.solver.reset(solver_factory_->new_solver(false));
-  b.solver->set_seed(options_.seed);
-  // (it decides the latches and inputs only: a satisfiable answer, where
-  // the image misses a violation, then takes a few decisions, not one per
-  // gate)
-  b.encoder = std::make_unique<CnfEncoder>(model_->aig(), *b.solver, false, false, true);
-  if (options_.ic3_relind)
-    for (int i = 0; i < K; i++) b.solver->add_clause({b.encoder->encode(unroller_.at_time(p, i))});
-  // The top query's violation and the property on the image path are
-  // units, propagated once at the root: asked as assumptions they were
+  // The violation is the same in every such check: one solver holds it as
+  // units, propagated once at the root (asked as assumptions they were
   // propagated again after every backjump, and where each conjunct of the
   // image's violation takes a conflict (permanent failures) that was a
-  // thousand decisions per conflict.
-  b.solver->add_clause({-b.encoder->encode(unroller_.at_time(p, K))});
-  b.solver->add_clause({b.encoder->encode(from_image)});
-  assumptions_.clear();
-  const double t0 = zorlic3_timer_clock();
-  const int r = b.solver->solve_limited(assumptions_, -1, kBridgeConflicts);
+  // thousand decisions per conflict). Each check asks its image's property
+  // first as an assumption, for a few conflicts, which answer where the
+  // image misses a violation; then as a unit too, a refutation taking a
+  // conflict per failure on fault trees. The solver then answers no other
+  // image: the next check makes it again, which it seldom needs (a
+  // refutation ends the checks). (A solver per check encoded the
+  // violation's cone each time: on fault trees whose failures are
+  // permanent or are histories, two or three checks, the encoding more
+  // than the searches.)
+  if (!image_) {
+    const int K = options_.ic3_unroll;
+    const AigEdge p = property_lit();
+    image_ = std::make_unique<FrameSolver>();
+    FrameSolver& b = *image_;
+    b.solver.reset(solver_factory_->new_solver(false));
+    b.solver->set_seed(options_.seed);
+    // (it decides the latches and inputs only: a satisfiable answer, where
+    // the image misses a violation, then takes a few decisions, not one per
+    // gate)
+    b.encoder = std::make_unique<CnfEncoder>(model_->aig(), *b.solver, false, false, true);
+    if (options_.ic3_relind)
+      for (int i = 0; i < K; i++) b.solver->add_clause({b.encoder->encode(unroller_.at_time(p, i))});
+    b.solver->add_clause({-b.encoder->encode(unroller_.at_time(p, K))});
+  }
+  FrameSolver& b = *image_;
+  const int image = b.encoder->encode(from_image);
+  assumptions_.assign(1, image);
+  num_image_queries_++;
+  double t0 = zorlic3_timer_clock();
+  int r = b.solver->solve_limited(assumptions_, -1, kImageAssumedConflicts);
   count_solve(b, t0, r == 0);
+  if (r == 2) {
+    b.solver->add_clause({image});
+    assumptions_.clear();
+    t0 = zorlic3_timer_clock();
+    r = b.solver->solve_limited(assumptions_, -1, kBridgeConflicts);
+    count_solve(b, t0, r == 0);
+  }
+  num_image_vars_ += static_cast<uint64_t>(b.solver->num_vars()) - image_vars_counted_;
+  image_vars_counted_ = static_cast<uint64_t>(b.solver->num_vars());
+  if (assumptions_.empty()) {
+    image_.reset();
+    image_vars_counted_ = 0;
+  }
   return r == 1;
 }
 
@@ -804,6 +873,9 @@ Prover::Stats ParamIC3::get_stats() {
   s.emplace_back("num_steps_propagations", std::to_string(num_steps_propagations_));
   s.emplace_back("num_confined_regions", std::to_string(num_confined_regions_));
   s.emplace_back("num_top_answered", std::to_string(num_top_answered_));
+  s.emplace_back("top_solver_made", !solvers_.empty() && solvers_.back()->solver ? "1" : "0");
+  s.emplace_back("num_image_queries", std::to_string(num_image_queries_));
+  s.emplace_back("num_image_vars", std::to_string(num_image_vars_));
   s.emplace_back("num_bad_regions", std::to_string(num_bad_regions_));
   return s;
 }

@@ -90,7 +90,8 @@ class ParamIC3 : public IC3 {
   // find, from a state s, is one at that step from the initial state that
   // keeps s's free latches (parameters among them), each other latch at
   // its initial value, the inputs false for `prefix` steps and then the
-  // top query's. The second is asked of a solver of its own, limited in
+  // top query's. The second is asked of a solver of its own (one for
+  // every such check, which holds the top query's violation), limited in
   // conflicts; it asks the initial values to read free latches and inputs
   // only, and the model to have no constraint. Asked with no prefix at the
   // first frame, and for each later step the bounded solver rules out;
@@ -98,7 +99,8 @@ class ParamIC3 : public IC3 {
   // query's steps taking their functions on the image path.
   bool bounded_check_answers_top(int prefix);
   // Whether no violation of the top query is left where the property holds
-  // at the end of the image path (asked of a solver of its own).
+  // at the end of the image path (asked of the solver of these checks,
+  // the image's property an assumption for a few conflicts, then a unit).
   bool image_answers_top(AigEdge from_image);
   // The inputs tied to functions of the state at frame f of the image path
   // (memo and leaf: the image path's own), each to its function.
@@ -117,6 +119,9 @@ class ParamIC3 : public IC3 {
   // the steps whose constraint it holds.
   std::unique_ptr<FrameSolver> steps_;
   int steps_constrained_ = -1;
+  // The solver's literals of the parameters (in the order of params_,
+  // encoded at the first region), and their values in its last model.
+  std::vector<int> steps_param_lits_, steps_param_values_;
   // Whether the solver holds the last step's violation as a unit.
   bool steps_spent_ = false;
   // While set, a region found is recorded but joins the frame solvers
@@ -151,6 +156,16 @@ class ParamIC3 : public IC3 {
   // propagation asks it), and the top queries it answered.
   int top_answered_ = -1;
   uint32_t num_top_answered_ = 0;
+  // The solver of the image path checks (image_answers_top), made at the
+  // first (and after a check that asked its image as a unit); the checks,
+  // the variables of every such solver made, and those of the current one
+  // counted so far.
+  std::unique_ptr<FrameSolver> image_;
+  uint64_t num_image_queries_ = 0, num_image_vars_ = 0, image_vars_counted_ = 0;
+  // While the top solver waits for its first use (see new_frame): the
+  // number of regions at the frame that would have made it and at each
+  // later one.
+  std::vector<size_t> top_frames_;
   // The steps after K that the bounded solver ruled out since the last top
   // query, and those asked so.
   std::vector<int> ruled_out_, bridged_;

@@ -115,6 +115,11 @@ int SatSolver::model_value(int lit) const {
   return val ? 2 : 1;
 }
 
+void SatSolver::model_values(const std::vector<int>& lits, std::vector<int>& out) const {
+  out.resize(lits.size());
+  for (size_t i = 0; i < lits.size(); i++) out[i] = model_value(lits[i]);
+}
+
 void SatSolver::get_conflict(std::unordered_set<int>& out) const {
   for (int i = 0; i < s_->conflict.size(); i++) out.insert(from_lit(s_->conflict[i]));
 }
@@ -150,6 +155,11 @@ void SatSolver::defer_preferred_vars(const std::vector<int>& vars) {
   for (int v : vars) deferred_.push_back(v - 1);
   s_->deferPreferredVariables(deferred_.data(), static_cast<int>(deferred_.size()));
 }
+void SatSolver::set_lazy_decision_heap(bool on) {
+  s_->settleDecisionHeap();
+  s_->lazyDecisionHeap = on;
+}
+
 void SatSolver::keep_trail(bool on) {
   keep_trail_ = on && !proof_;
   s_->keepTrailAfterModels(keep_trail_);

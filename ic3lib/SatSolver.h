@@ -49,6 +49,8 @@ class SatSolver : public CnfSink {
   // the next call. The statistics are the last slice's.
   int solve_sliced(const std::vector<int>& assumptions, int64_t slice, double pause_at);
   int model_value(int lit) const;  // 2 true, 1 false, 0 undefined
+  // The model values of the literals, each as model_value gives it.
+  void model_values(const std::vector<int>& lits, std::vector<int>& out) const;
   // Every variable is decided again, also those set_defined left to
   // propagation.
   void decide_every_variable();
@@ -89,6 +91,11 @@ class SatSolver : public CnfSink {
   // Lumisat::Solver::keepTrailAfterModels). Answers and models are those of
   // a search from the root in all but its course.
   void keep_trail(bool on);
+  // Off by default; on: the variables a backtrack unassigns join the order
+  // of the decisions by activity only once a decision reads it (see
+  // Lumisat::Solver::lazyDecisionHeap). The same variables are ordered by
+  // the same activities; among equal ones the order may differ.
+  void set_lazy_decision_heap(bool on);
   int default_reset_interval() const { return 1000; }
   uint64_t num_conflicts() const { return last_conflicts_; }
   uint64_t num_decisions() const { return last_decisions_; }

@@ -477,13 +477,20 @@ void Solver::backtrackTo(int level) {
     // would only pop them again assigned.
     const char* mark = preferredMark.raw().data();
     const int marked = preferredMark.size();
-    activityHeap.insertEachIfAbsent(
-        end - start,
-        [lits, decision, end, mark, marked](int c) {
-          const SatVar v = litVar(lits[end - 1 - c]);
-          return decision[v] && (v >= marked || mark[v] == 0) ? v : -1;
-        },
-        act);
+    if (lazyDecisionHeap) {
+      for (int t = end - 1; t >= start; t--) {
+        const SatVar v = litVar(lits[t]);
+        if (decision[v] && (v >= marked || mark[v] == 0)) heapPending.push(v);
+      }
+    } else {
+      activityHeap.insertEachIfAbsent(
+          end - start,
+          [lits, decision, end, mark, marked](int c) {
+            const SatVar v = litVar(lits[end - 1 - c]);
+            return decision[v] && (v >= marked || mark[v] == 0) ? v : -1;
+          },
+          act);
+    }
     for (int t = start; t < end; t++) {
       const SatVar v = litVar(lits[t]);
       if (v >= marked || mark[v] == 0) continue;
@@ -493,6 +500,9 @@ void Solver::backtrackTo(int level) {
         deferredHead = deferredAt[v];
       }
     }
+  } else if (lazyDecisionHeap) {
+    for (int t = end - 1; t >= start; t--)
+      if (decision[litVar(lits[t])]) heapPending.push(litVar(lits[t]));
   } else {
     activityHeap.insertEachIfAbsent(
         end - start,
@@ -502,6 +512,9 @@ void Solver::backtrackTo(int level) {
         },
         act);
   }
+  // (a search that reads the heap seldom, its backtracks many, keeps the
+  // list within a few times the variables)
+  if (heapPending.size() > 2 * nextVariable) settleDecisionHeap();
   propagationHead = start;
   preferredHead = 0;
   trail.shrink(trail.size() - start);

@@ -284,6 +284,25 @@ class Solver {
   // seen empty (a propagation's walk, `unwatched`).
   BitMap maybeWatched;
   PriorityHeap activityHeap;  // the unassigned decision variables (and some assigned ones) by activity
+  // Off by default. On: a backtrack leaves the variables it unassigns out
+  // of activityHeap, listed in heapPending (in the order it would insert
+  // them), and they join the heap only when a decision reads it
+  // (settleDecisionHeap). A search whose decisions all come from the
+  // preferred variables and its kept trail, its models assigned wholly by
+  // propagation, then never fills the heap only to empty it at each model.
+  // The heap holds the same variables whenever it is read; among equal
+  // activities its order may differ.
+  bool lazyDecisionHeap = false;
+  Vector<SatVar> heapPending;
+  void settleDecisionHeap() {
+    if (heapPending.size() == 0) return;
+    const TruthValue* value = values.raw().data();
+    const SatVar* pending = heapPending.data();
+    activityHeap.insertEachIfAbsent(
+        heapPending.size(), [pending, value](int c) { return isUndefined(value[pending[c]]) ? pending[c] : -1; },
+        activity.raw().data());
+    heapPending.clear();
+  }
   // Off: clauses of two literals are watched as any other (kBinaryWatch
   // unused); the search is the same either way.
   bool markBinaryWatches = true;

@@ -312,6 +312,7 @@ inline SatLit Solver::chooseDecisionLiteral() {
   // No draw at all when random decisions are off: the draw costs a tenth
   // of a search's decisions and would only advance the seed.
   if (next == -1 && randomFrequency > 0) {
+    settleDecisionHeap();
     if (drawRandom() < randomFrequency && !activityHeap.empty()) {
       next = activityHeap[randomIndex(activityHeap.size())];
       if (isUndefined(values[next]) && decisionFlags[next]) randomDecisions++;
@@ -323,8 +324,10 @@ inline SatLit Solver::chooseDecisionLiteral() {
   // satisfiable answer otherwise pays over all its variables).
   if (trail.size() == nextVariable) {
     activityHeap.clear();
+    heapPending.clear();
     return kNoLit;
   }
+  if (next == -1 || !isUndefined(values[next]) || !decisionFlags[next]) settleDecisionHeap();
   while (next == -1 || !isUndefined(values[next]) || !decisionFlags[next]) {
     if (activityHeap.empty()) return kNoLit;
     next = activityHeap.removeTop();

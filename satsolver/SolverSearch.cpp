@@ -181,6 +181,7 @@ void Solver::reuseKeptTrail() {
       bestPreferred = best >= 0;
     }
   }
+  if (best < 0) settleDecisionHeap();
   while (best < 0 && !activityHeap.empty()) {
     const SatVar v = activityHeap[0];
     if (isUndefined(values[v]) && decisionFlags[v]) {
@@ -440,6 +441,7 @@ bool Solver::reduceLearntsAtTheirBounds() {
 }
 
 void Solver::rebuildDecisionHeap() {
+  heapPending.clear();
   const char* decision = decisionFlags.raw().data();
   const TruthValue* value = values.raw().data();
   activityHeap.buildFromRange(

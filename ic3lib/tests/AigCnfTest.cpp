@@ -262,6 +262,68 @@ TEST(CnfEncoder, CutMappingDefinesEachChosenNodeOnce) {
   }
 }
 
+TEST(CnfEncoder, EncodersTakingTurnsWriteTheClausesEachWritesAlone) {
+  // The conversions' scratch is one per thread: each conversion must leave
+  // it clean for the next, whichever encoder and graph that is. Three
+  // encoders of each conversion over two graphs of different sizes take
+  // turns at random cones (growing the larger graph between turns); each
+  // writes exactly the clauses, in order, that it writes with no other
+  // encoder at work.
+  for (bool simple : {true, false}) {
+    SCOPED_TRACE(testing::Message() << "simple " << simple);
+    struct Graph {
+      AigManager aig;
+      std::vector<AigEdge> pool;
+    };
+    auto grow = [](Graph& g, std::mt19937& rng, unsigned leaves, int ands) {
+      for (unsigned l = 1; l <= leaves; l++) g.pool.push_back(g.aig.make_input(l));
+      for (int i = 0; i < ands; i++)
+        g.pool.push_back(
+            g.aig.make_and(g.pool[rng() % g.pool.size()] ^ (rng() & 1), g.pool[rng() % g.pool.size()] ^ (rng() & 1)));
+    };
+    // The turns: (encoder, root index) with the nodes added to the large
+    // graph before each; drawn once, run together and then one encoder at
+    // a time on graphs made again alike.
+    std::mt19937 draw(404);
+    struct Turn {
+      int encoder;
+      size_t root;
+      int grown;
+    };
+    std::vector<Turn> turns;
+    size_t large = 200;
+    for (int t = 0; t < 90; t++) {
+      const int e = static_cast<int>(draw() % 3), grown = draw() % 4 == 0 ? 150 : 0;
+      large += static_cast<size_t>(grown);
+      turns.push_back({e, draw() % (e == 2 ? 60 : large), grown});
+    }
+    // The clauses of each encoder, all taking their turns (only < 0) or
+    // only one of them.
+    auto run = [&](int only) {
+      Graph big, small;
+      std::mt19937 g1(5), g2(6);
+      grow(big, g1, 12, 188);
+      grow(small, g2, 6, 54);
+      RecordingSink sinks[3];
+      CnfEncoder a(big.aig, sinks[0], simple, false), b(big.aig, sinks[1], simple, false),
+          c(small.aig, sinks[2], simple, false);
+      CnfEncoder* encs[3] = {&a, &b, &c};
+      for (const Turn& t : turns) {
+        if (t.grown) grow(big, g1, 0, t.grown);
+        if (only < 0 || t.encoder == only) encs[t.encoder]->encode((t.encoder == 2 ? small : big).pool[t.root]);
+      }
+      std::vector<std::vector<std::vector<int>>> out;
+      for (const RecordingSink& k : sinks) out.push_back(k.clauses);
+      return out;
+    };
+    const auto together = run(-1);
+    for (int e = 0; e < 3; e++) {
+      EXPECT_GT(together[static_cast<size_t>(e)].size(), 20u) << "encoder " << e;
+      EXPECT_EQ(together[static_cast<size_t>(e)], run(e)[static_cast<size_t>(e)]) << "encoder " << e;
+    }
+  }
+}
+
 TEST(CnfEncoder, ClauseTableEntriesAreIrredundantCnfsOfTheComplement) {
   // Entry t is a CNF of not t over the inputs t depends on; each clause
   // is needed.

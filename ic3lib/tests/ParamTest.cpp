@@ -707,6 +707,7 @@ TEST(ParamSynthesis, FaultTreeModelsLeaveTheTopFramesQueriesToTheBoundedCheck) {
     std::set<std::set<unsigned>> regions;  // the false parameters' labels
     std::vector<int> bounds;
     std::map<std::string, std::string> stats;
+    unsigned long graph_nodes = 0;  // the model's, before the run
   };
   enum Shape { kFrozen, kRelational, kSeenLatches };
   auto course = [](const FaultFormula& f, Shape shape, bool constrained, const char* unroll) {
@@ -783,6 +784,7 @@ TEST(ParamSynthesis, FaultTreeModelsLeaveTheTopFramesQueriesToTheBoundedCheck) {
     o.set("-paramic3-params-monotonic-preferred", "0");
     o.set("-u", unroll);
     Course r;
+    r.graph_nodes = aig.num_nodes();
     Bounds bounds;
     std::unique_ptr<Prover> p(zorlic3_make_prover("paramic3", o, &m, 0));
     p->set_search_bound_callback(&bounds);
@@ -829,7 +831,15 @@ TEST(ParamSynthesis, FaultTreeModelsLeaveTheTopFramesQueriesToTheBoundedCheck) {
       EXPECT_EQ(shortcut.stats.at("num_top_answered") != "0", answered) << ctx;
       if (answered) {
         EXPECT_EQ(shortcut.stats.at("num_added_cubes"), "0") << ctx;
+        // (nor is the top solver made, on the relational shapes too, whose
+        // first frame the image check does not answer)
+        EXPECT_EQ(shortcut.stats.at("top_solver_made"), "0") << ctx;
       }
+      // The image path checks (one to four here) share one solver, which
+      // encodes the top query's violation once: its variables stay below
+      // the model's own graph nodes, where a solver per check took one and
+      // a half to three times as many.
+      EXPECT_LE(std::stoul(shortcut.stats.at("num_image_vars")), shortcut.graph_nodes) << ctx;
       EXPECT_EQ(asked.stats.at("num_top_answered"), "0") << ctx;
       EXPECT_EQ(asked.verdict, shortcut.verdict) << ctx;
       EXPECT_EQ(asked.regions, shortcut.regions) << ctx;

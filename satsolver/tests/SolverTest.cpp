@@ -1131,47 +1131,56 @@ TEST(SolverKeptTrail, DeferralsKeepTheModelsMinimalAndTheEnumerationComplete) {
     const Cnf cnf = sattest::randomCnf(rng, kVars, 12 + static_cast<int>(seed % 20), 2 + static_cast<int>(seed % 2));
     const unsigned trueFirst = seed % 4 == 1 ? static_cast<unsigned>(rng()) & ((1u << kPreferred) - 1) : 0u;
     const std::set<unsigned> expected = sattest::minimalSecondValueSets(cnf, kVars, kPreferred, trueFirst);
-    Solver s(false);
-    s.keepTrailAfterModels(true);
-    ASSERT_TRUE(sattest::addCnf(s, cnf, kVars) || expected.empty()) << "seed " << seed;
-    s.phaseSavingMode = static_cast<int32_t>(seed % 3);
-    for (int v = 0; v < kPreferred; v++)
-      if (((trueFirst >> v) & 1) != 0) s.userPolarity[v] = kFalse;
-    s.setPreferredByActivity(true);
-    std::vector<SatVar> order(kPreferred);
-    for (int i = 0; i < kPreferred; i++) order[i] = i;
-    std::shuffle(order.begin(), order.end(), rng);
-    // Not preferred yet: ignored.
-    s.deferPreferredVariables(order.data(), 2);
-    for (SatVar v : order) s.addPreferredVariable(v);
-    const unsigned style = seed % 3;
-    if (style == 2) s.deferPreferredVariables(order.data(), kPreferred);
-    std::set<unsigned> found;
-    for (int round = 0; round <= (1 << kPreferred); round++) {
-      if (s.solveCore() != kTrue) break;
-      unsigned on = 0;
-      Vector<SatLit> block;
-      std::vector<SatVar> members;
-      for (int v = 0; v < kPreferred; v++) {
-        const bool first = ((trueFirst >> v) & 1) != 0;
-        if ((s.model[v] == kTrue) == first) continue;
-        on |= 1u << v;
-        block.push(makeLit(v, !first));
-        members.push_back(v);
+    // (each order twice: with the decision heap kept at every backtrack,
+    // and with the variables a backtrack unassigns joining it only when a
+    // decision reads it)
+    const std::mt19937 drawn = rng;
+    for (const bool lazy : {false, true}) {
+      rng = drawn;
+      Solver s(false);
+      s.keepTrailAfterModels(true);
+      s.lazyDecisionHeap = lazy;
+      ASSERT_TRUE(sattest::addCnf(s, cnf, kVars) || expected.empty()) << "seed " << seed;
+      s.phaseSavingMode = static_cast<int32_t>(seed % 3);
+      for (int v = 0; v < kPreferred; v++)
+        if (((trueFirst >> v) & 1) != 0) s.userPolarity[v] = kFalse;
+      s.setPreferredByActivity(true);
+      std::vector<SatVar> order(kPreferred);
+      for (int i = 0; i < kPreferred; i++) order[i] = i;
+      std::shuffle(order.begin(), order.end(), rng);
+      // Not preferred yet: ignored.
+      s.deferPreferredVariables(order.data(), 2);
+      for (SatVar v : order) s.addPreferredVariable(v);
+      const unsigned style = seed % 3;
+      if (style == 2) s.deferPreferredVariables(order.data(), kPreferred);
+      std::set<unsigned> found;
+      for (int round = 0; round <= (1 << kPreferred); round++) {
+        if (s.solveCore() != kTrue) break;
+        unsigned on = 0;
+        Vector<SatLit> block;
+        std::vector<SatVar> members;
+        for (int v = 0; v < kPreferred; v++) {
+          const bool first = ((trueFirst >> v) & 1) != 0;
+          if ((s.model[v] == kTrue) == first) continue;
+          on |= 1u << v;
+          block.push(makeLit(v, !first));
+          members.push_back(v);
+        }
+        ASSERT_TRUE(expected.count(on) == 1 && found.insert(on).second)
+            << "seed " << seed << (lazy ? " lazy" : "") << ": the model's set " << on
+            << " is not a minimal allowed set found once";
+        if (style == 0) {
+          s.deferPreferredVariables(members.data(), static_cast<int>(members.size()));
+        } else if (style == 1) {
+          std::vector<SatVar> part;
+          for (int v = 0; v < kPreferred; v++)
+            if (rng() % 3 == 0) part.push_back(v);
+          s.deferPreferredVariables(part.data(), static_cast<int>(part.size()));
+        }
+        if (!s.addProblemClause(block)) break;
       }
-      ASSERT_TRUE(expected.count(on) == 1 && found.insert(on).second)
-          << "seed " << seed << ": the model's set " << on << " is not a minimal allowed set found once";
-      if (style == 0) {
-        s.deferPreferredVariables(members.data(), static_cast<int>(members.size()));
-      } else if (style == 1) {
-        std::vector<SatVar> part;
-        for (int v = 0; v < kPreferred; v++)
-          if (rng() % 3 == 0) part.push_back(v);
-        s.deferPreferredVariables(part.data(), static_cast<int>(part.size()));
-      }
-      if (!s.addProblemClause(block)) break;
+      EXPECT_EQ(expected, found) << "seed " << seed << (lazy ? " lazy" : "");
     }
-    EXPECT_EQ(expected, found) << "seed " << seed;
     sets += static_cast<int>(expected.size());
   }
   EXPECT_GT(sets, 150) << "the draws should allow many minimal sets";
@@ -1185,9 +1194,13 @@ TEST(SolverKeptTrail, ClausesAddedAfterModelsKeepTheTrailClosedAndTheAnswersRigh
     const int vars = 40;
     int total = vars;  // with the variables made on the way
     Cnf cnf = sattest::randomCnf(rng, vars, 60 + static_cast<int>(rng() % 60), 3);
-    Solver twin[2];
+    // From level 0, on a kept trail, and on a kept trail whose decision
+    // heap takes the variables a backtrack unassigns only when read.
+    Solver twin[3];
     Solver judge;  // asks whether a model's preferred variables at true hold a smaller set
     twin[1].keepTrailAfterModels(true);
+    twin[2].keepTrailAfterModels(true);
+    twin[2].lazyDecisionHeap = true;
     sattest::addCnf(judge, cnf, vars);
     std::vector<int> preferred;
     for (int v = 0; v < vars; v += 2) preferred.push_back(v);
@@ -1200,7 +1213,7 @@ TEST(SolverKeptTrail, ClausesAddedAfterModelsKeepTheTrailClosedAndTheAnswersRigh
       prefer(s);
     }
     std::vector<int> assume;
-    for (int q = 0; q < 40 && (twin[0].ok || twin[1].ok); q++) {
+    for (int q = 0; q < 40 && (twin[0].ok || twin[1].ok || twin[2].ok); q++) {
       if (q % 4 == 0) {
         assume.clear();
         for (int k = static_cast<int>(rng() % 3); k > 0; k--) {
@@ -1208,29 +1221,35 @@ TEST(SolverKeptTrail, ClausesAddedAfterModelsKeepTheTrailClosedAndTheAnswersRigh
           assume.push_back(rng() % 2 ? v : -v);
         }
       }
-      TruthValue r[2];
-      for (int i = 0; i < 2; i++) {
+      TruthValue r[3];
+      for (int i = 0; i < 3; i++) {
         twin[i].assumptions.clear();
         for (int a : assume) twin[i].assumptions.push(sattest::toLit(a));
         r[i] = twin[i].solveCore();
       }
       ASSERT_EQ(r[0], r[1]) << "seed " << seed << " query " << q;
+      ASSERT_EQ(r[0], r[2]) << "seed " << seed << " query " << q << ": the lazy heap";
       if (r[0] != kTrue) continue;
       Cnf withUnits = cnf;
       for (int a : assume) withUnits.push_back({a});
       for (const Solver& s : twin) ASSERT_TRUE(sattest::satisfiedBy(withUnits, sattest::modelOf(s, total)));
       ASSERT_EQ(unpropagatedClause(twin[1]), "") << "seed " << seed << " query " << q;
+      ASSERT_EQ(unpropagatedClause(twin[2]), "") << "seed " << seed << " query " << q << ": the lazy heap";
       if (twin[1].decisionLevel() > 0) kept++;
-      const std::vector<bool> model = sattest::modelOf(twin[1], total);
-      for (int p : preferred) {
-        if (!model[p]) continue;
-        judge.assumptions.clear();
-        for (int a : assume) judge.assumptions.push(sattest::toLit(a));
-        judge.assumptions.push(makeLit(p, true));
-        for (int other : preferred)
-          if (!model[other]) judge.assumptions.push(makeLit(other, true));
-        ASSERT_NE(judge.solveCore(), kTrue) << "seed " << seed << " query " << q << ": preferred " << p + 1;
+      for (int i = 1; i < 3; i++) {
+        const std::vector<bool> found = sattest::modelOf(twin[i], total);
+        for (int p : preferred) {
+          if (!found[p]) continue;
+          judge.assumptions.clear();
+          for (int a : assume) judge.assumptions.push(sattest::toLit(a));
+          judge.assumptions.push(makeLit(p, true));
+          for (int other : preferred)
+            if (!found[other]) judge.assumptions.push(makeLit(other, true));
+          ASSERT_NE(judge.solveCore(), kTrue)
+              << "seed " << seed << " query " << q << " solver " << i << ": preferred " << p + 1;
+        }
       }
+      const std::vector<bool> model = sattest::modelOf(twin[1], total);
       if (q % 7 == 5) {
         // A new preferred variable (unassigned on the kept trail), forced by
         // two old literals the model makes true (often of variables that are
@@ -1247,7 +1266,7 @@ TEST(SolverKeptTrail, ClausesAddedAfterModelsKeepTheTrailClosedAndTheAnswersRigh
         if (!model[a - 1]) a = -a;
         if (!model[b - 1]) b = -b;
         cnf.push_back({fresh + 1, -a, -b});
-        for (Solver* s : {&twin[0], &twin[1], &judge}) {
+        for (Solver* s : {&twin[0], &twin[1], &twin[2], &judge}) {
           s->newVariable();
           if (s != &judge) s->addPreferredVariable(fresh);
           Vector<SatLit> l = lits({fresh + 1, -a, -b});
@@ -1263,7 +1282,7 @@ TEST(SolverKeptTrail, ClausesAddedAfterModelsKeepTheTrailClosedAndTheAnswersRigh
           clause.push_back(falsified ? (model[v - 1] ? -v : v) : (rng() % 2 ? v : -v));
         }
         cnf.push_back(clause);
-        for (Solver* s : {&twin[0], &twin[1], &judge}) {
+        for (Solver* s : {&twin[0], &twin[1], &twin[2], &judge}) {
           Vector<SatLit> l;
           for (int d : clause) l.push(sattest::toLit(d));
           s->addProblemClause(l);

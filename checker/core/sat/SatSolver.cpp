@@ -75,6 +75,9 @@ SatSolverResult SatSolver::solve_all_groups() { abstractOperation(__LINE__, "sat
 SatSolverResult SatSolver::solve_all_groups_assume(LinkedStack*) {
   abstractOperation(__LINE__, "sat_solver_solve_all_groups_assume");
 }
+SatSolverResult SatSolver::solve_all_groups_under(const std::vector<int>&) {
+  abstractOperation(__LINE__, "sat_solver_solve_all_groups_under");
+}
 SatSolverResult SatSolver::resume_paused() { abstractOperation(__LINE__, "sat_solver_resume_paused"); }
 LinkedStack* SatSolver::make_model() { abstractOperation(__LINE__, "sat_solver_make_model"); }
 void SatSolver::make_model_literals(std::vector<int>* literals) {
@@ -181,6 +184,16 @@ SatSolverResult SatSolver_solve_all_groups(SatSolver* self) {
 
 SatSolverResult SatSolver_solve_all_groups_assume(SatSolver* self, LinkedStack* assumptions) {
   return self->timedSolve([self, assumptions]() { return self->solve_all_groups_assume(assumptions); });
+}
+
+SatSolverResult SatSolver_solve_all_groups_under(SatSolver* self, const std::vector<int>& cnf_literals) {
+  return self->timedSolve([self, &cnf_literals]() -> SatSolverResult {
+    if (!Olist_is_empty(self->unsatisfiableGroups)) {
+      self->pause_after_conflicts(-1);
+      return SAT_RESULT_UNSATISFIABLE;
+    }
+    return self->solve_all_groups_under(cnf_literals);
+  });
 }
 
 void SatSolver_pause_after_conflicts(SatSolver* self, long long conflicts) { self->pause_after_conflicts(conflicts); }

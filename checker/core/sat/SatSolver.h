@@ -99,6 +99,8 @@ class SatSolver : public EnvObject {
   virtual void defer_preferred_variables(const int* /*cnf_vars*/, size_t /*count*/) {}
   virtual SatSolverResult solve_all_groups();
   virtual SatSolverResult solve_all_groups_assume(LinkedStack* assumptions);
+  // See SatSolver_solve_all_groups_under.
+  virtual SatSolverResult solve_all_groups_under(const std::vector<int>& cnf_literals);
   // The next solve may pause past that many conflicts (see
   // SatSolver_pause_after_conflicts); a solver that cannot pause ignores it.
   virtual void pause_after_conflicts(long long /*conflicts*/) {}
@@ -160,6 +162,10 @@ void SatSolver_reserve(SatSolver* self, int vars, long long literals);
 SatSolverGroup SatSolver_get_permanent_group(const SatSolver* self);
 SatSolverResult SatSolver_solve_all_groups(SatSolver* self);
 SatSolverResult SatSolver_solve_all_groups_assume(SatSolver* self, LinkedStack* assumptions);
+// Solves every group (as SatSolver_solve_all_groups) under the CNF literals
+// as assumptions. A pause asked before applies to it; the assumptions hold
+// for its resume.
+SatSolverResult SatSolver_solve_all_groups_under(SatSolver* self, const std::vector<int>& cnf_literals);
 // The next solve, past that many conflicts of its own (-1: never), may stop
 // at a point it can go on from and answer SAT_RESULT_PAUSED. Then
 // SatSolver_resume_paused, called next with nothing added or changed in

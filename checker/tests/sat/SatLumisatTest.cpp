@@ -23,7 +23,7 @@ Olist* groupList(std::initializer_list<int> groups) {
   return l;
 }
 
-LinkedStack* intStack(std::initializer_list<int> values) {
+LinkedStack* intStack(const std::vector<int>& values) {
   LinkedStack* s = LinkedStack_create();
   for (int v : values) LinkedStack_push(s, SatSolver_int_to_ptr(v));
   return s;
@@ -230,6 +230,49 @@ TEST_F(SatAdapter, ConflictsNameTheFailedAssumptions) {
   for (int l : failed) EXPECT_TRUE(l == -1 || l == -3) << l;
   EXPECT_EQ(SatSolver_get_conflicts(s), SatSolver_get_conflicts(s));
   LinkedStack_destroy(assume);
+}
+
+// Every group's clauses hold under the assumptions (a destroyed group's no
+// longer), and an unsatisfiable group answers at once.
+TEST_F(SatAdapter, SolvingEveryGroupUnderAssumptionsKeepsTheGroupsClauses) {
+  FakeCnf c(0, {{1, 2}, {-2, 3}});
+  SatSolver_add(s, c.cnf(), SatSolver_get_permanent_group(s));
+  const SatSolverGroup g = SatIncSolver_create_group(s);
+  FakeCnf notThree(0, {{-3}});
+  SatSolver_add(s, notThree.cnf(), g);
+  const struct {
+    std::vector<int> assumed;
+    SatSolverResult answer;
+  } cases[] = {{{}, SAT_RESULT_SATISFIABLE}, {{-1}, SAT_RESULT_UNSATISFIABLE}, {{4, 1}, SAT_RESULT_SATISFIABLE}};
+  // The same through the call that takes its assumptions as a stack.
+  const auto by_stack = [this](const std::vector<int>& assumed) {
+    LinkedStack* stack = intStack(assumed);
+    const SatSolverResult answer = SatSolver_solve_all_groups_assume(s, stack);
+    LinkedStack_destroy(stack);
+    return answer;
+  };
+  for (const bool stacked : {false, true}) {
+    const auto solve = [&](const std::vector<int>& assumed) {
+      return stacked ? by_stack(assumed) : SatSolver_solve_all_groups_under(s, assumed);
+    };
+    for (const auto& k : cases) {
+      const SatSolverResult answer = solve(k.assumed);
+      EXPECT_EQ(answer, k.answer) << k.assumed.size() << " stacked " << stacked;
+      if (answer != SAT_RESULT_SATISFIABLE) continue;
+      const std::set<int> model = literals(SatSolver_get_model(s));
+      EXPECT_TRUE(model.count(-3) && model.count(1) && model.count(-2)) << stacked;
+      for (const int l : k.assumed) EXPECT_TRUE(model.count(l)) << l;
+    }
+  }
+  SatIncSolver_destroy_group(s, g);
+  EXPECT_EQ(SatSolver_solve_all_groups_under(s, {-1}), SAT_RESULT_SATISFIABLE);
+  EXPECT_TRUE(literals(SatSolver_get_model(s)).count(3));
+  EXPECT_EQ(by_stack({-1}), SAT_RESULT_SATISFIABLE);
+  FakeCnf falsum = FakeCnf::constantFalse();
+  const SatSolverGroup h = SatIncSolver_create_group(s);
+  SatSolver_set_polarity(s, falsum.cnf(), 1, h);
+  EXPECT_EQ(SatSolver_solve_all_groups_under(s, {}), SAT_RESULT_UNSATISFIABLE);
+  EXPECT_EQ(by_stack({}), SAT_RESULT_UNSATISFIABLE);
 }
 
 TEST_F(SatAdapter, ClauseBufferGrowth) {

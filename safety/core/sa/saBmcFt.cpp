@@ -401,6 +401,9 @@ class PlainPathCheck {
     return satisfiable(s_, SatSolver_solve_all_groups(solver_));
   }
 
+  // The solver of the questions: after a path, its model.
+  SatSolver* solver() const { return solver_; }
+
   // Whether the target, the event outside every cut set found, holds in a
   // state that one transition reaches from any state, initial or not: the
   // first transition and the selector of step 1 alone, without the initial
@@ -457,13 +460,17 @@ class PlainPathCheck {
 };
 
 // Conflicts of a preferred search before the check: a search that finds a
-// path mostly takes a few dozen; in the event's order mostly a few.
-constexpr long long kConflictsBeforeCheck = 1000;
+// path mostly takes a few dozen; in the event's order mostly a few. The
+// pause comes at the first restart past them.
+constexpr long long kConflictsBeforeCheck = 100;
 constexpr long long kConflictsInEventOrder = 100;
 // Searches made again by activity after which a run stays by activity: the
 // event's order does not suit its model (each such search starts again from
-// no decision).
-constexpr int kSlowSearchesInEventOrder = 4;
+// no decision). A large tree has a few dozen such searches among thousands
+// that the order makes cheap; a search by activity costs twice the
+// decisions of one in the order, and a slow one is bounded by the search
+// within the check's path.
+constexpr int kSlowSearchesInEventOrder = 64;
 
 // The search with the failure preference, the failures decided in the
 // event's order. The last one of a bound, which finds no path, costs far
@@ -475,9 +482,14 @@ constexpr int kSlowSearchesInEventOrder = 4;
 // fairness condition: a path it does not find is none of the search's
 // either. Else, in the event's order, the path left is one that order is
 // slow to reach (its failures far apart in it): the search is made again
-// with the failures by activity, pausing for the check as before and going
-// on where it stopped; the next search is in the event's order again, unless
-// that order has been slow for a few searches of the run already.
+// with the failures by activity, pausing for the check as before. A search
+// by activity that pauses with a path left is slow too (the last cut sets
+// of a bound can take it tens of thousands of conflicts): it is made again
+// within the failures of the check's path, every other failure held at its
+// nominal value, where the minimal configurations are a few and each of
+// them is one of the whole search (a smaller one would lie within them
+// too). The next search is in the event's order again, unless that order
+// has been slow for a few searches of the run already.
 bool preferred_search(const Search& s, SatSolver* solver, PlainPathCheck& plain, int k) {
   prefer(s, solver, k);
   if (s.in_event_order) {
@@ -495,7 +507,12 @@ bool preferred_search(const Search& s, SatSolver* solver, PlainPathCheck& plain,
   int result = SatSolver_solve_all_groups(solver);
   if (result == SAT_RESULT_PAUSED) {
     if (!plain.any_path(k)) return false;
-    result = SatSolver_resume_paused(solver);
+    std::vector<int> nominal;
+    s.preferred.nominal_in_model(plain.solver(), k, &nominal);
+    result = SatSolver_solve_all_groups_under(solver, nominal);
+    // None there: the check's path misses the search's loop or fairness
+    // condition; the search is made again as it was.
+    if (result != SAT_RESULT_SATISFIABLE) result = SatSolver_solve_all_groups(solver);
   }
   if (!s.in_event_order && s.slow_in_event_order < kSlowSearchesInEventOrder) {
     s.in_event_order = true;
@@ -717,7 +734,11 @@ class OneStepTargetCheck {
 // step i the event's negation at i. Each is encoded once, at the first
 // bound that needs it, and a check solves with the groups of its bound:
 // the clauses learned stay for the next bounds, and the search's solver
-// keeps its trail and its clauses free of the check's.
+// keeps its trail and its clauses free of the check's. The distinctness of
+// two states is written as clauses over the state bits' CNF variables
+// (differs_clauses): as a circuit of exclusive ors, built, inlined and
+// converted for every pair, it took about half of a later bound's check on
+// a tree of a thousand events (as many clauses, several times the time).
 class SimplePathCheck {
  public:
   explicit SimplePathCheck(const Search& s) : s_(s) {}
@@ -738,9 +759,13 @@ class SimplePathCheck {
     while (static_cast<int>(distinct_.size()) < k) {
       const int j = static_cast<int>(distinct_.size()) + 1;
       distinct_.push_back(SatIncSolver_create_group(solver));
-      be_ptr differs = Bmc_Model_states_differ(s_.enc, state_vars_, 0, j);
-      if (j == 1 && first_step_stays(differs)) differs = Be_false(s_.mgr);
-      Bmc_Utils_assert_in_group(solver, distinct_.back(), differs, s_.enc);
+      // No state bit, or no change at the first step: the group is false.
+      if (state_vars_.empty() || (j == 1 && first_step_stays())) {
+        Bmc_Utils_assert_in_group(solver, distinct_.back(), Be_false(s_.mgr), s_.enc);
+        continue;
+      }
+      const std::vector<int> clauses = differs_clauses(j);
+      SatSolver_add_clauses(solver, clauses.data(), clauses.size(), distinct_.back());
     }
     if (avoid_event) {
       be_ptr event = Bmc_Conv_BexprToBe(s_.enc, s_.event());
@@ -773,16 +798,52 @@ class SimplePathCheck {
   // state bit on its own, some two conflicts a bit; the substitution walks
   // the first step once. Later steps are left to the solver: the walk
   // would cover the whole unrolling each time.
-  bool first_step_stays(be_ptr differs) const {
+  bool first_step_stays() const {
     BeMgr* mgr = s_.mgr;
+    const be_ptr differs = Bmc_Model_states_differ(s_.enc, state_vars_, 0, 1);
     const be_ptr first =
         Be_and(mgr, Bmc_Model_GetInitAtTime0(s_.fsm), Be_and(mgr, Bmc_Model_GetUnrolling(s_.fsm, 0, 1), differs));
     return Be_is_false(mgr, Bmc_Utils_apply_inlining(mgr, first));
   }
 
+  // "State j differs from every state before it" as clauses, each closed by
+  // 0: per earlier state i, a fresh literal per state bit that implies the
+  // bit's values at i and j differ, and the clause of those literals.
+  std::vector<int> differs_clauses(int j) const {
+    std::vector<int> clauses;
+    const std::vector<int>& at_j = bits_at(j);
+    for (int i = 0; i < j; ++i) {
+      const std::vector<int>& at_i = bits_at(i);
+      const int first = Be_new_cnf_vars(s_.mgr, static_cast<int>(at_i.size()));
+      for (std::size_t b = 0; b < at_i.size(); ++b) {
+        const int d = first + static_cast<int>(b);
+        clauses.insert(clauses.end(), {-d, at_i[b], at_j[b], 0, -d, -at_i[b], -at_j[b], 0});
+      }
+      for (std::size_t b = 0; b < at_i.size(); ++b) clauses.push_back(first + static_cast<int>(b));
+      clauses.push_back(0);
+    }
+    return clauses;
+  }
+
+  // The CNF variables of the state bits at step t, numbered at the first
+  // question.
+  const std::vector<int>& bits_at(int t) const {
+    while (static_cast<int>(bits_.size()) <= t) {
+      const int step = static_cast<int>(bits_.size());
+      std::vector<int>& at = bits_.emplace_back();
+      at.reserve(state_vars_.size());
+      for (const be_ptr v : state_vars_) {
+        const int index = BeEnc_var_to_index(s_.enc, BeEnc_var_to_timed(s_.enc, v, step));
+        at.push_back(Be_number_var_for_cnf(s_.mgr, index));
+      }
+    }
+    return bits_[static_cast<std::size_t>(t)];
+  }
+
   const Search& s_;
   SideSolver solver_;
   std::vector<be_ptr> state_vars_;
+  mutable std::vector<std::vector<int>> bits_;  // [t]: the state bits' CNF variables at step t
   int unrolled_ = 0;
   std::vector<SatSolverGroup> distinct_;  // [j - 1]: state j differs from the states before it
   std::vector<SatSolverGroup> avoided_;   // [i]: the event is false at step i

@@ -739,3 +739,22 @@ void SaPreferredVars::decide_in_order(SatSolver* solver, int k) {
   const std::vector<int>& listed = times_[k].listed;
   SatSolver_defer_preferred_variables(solver, listed.data(), listed.size());
 }
+
+void SaPreferredVars::nominal_in_model(SatSolver* solver, int k, std::vector<int>* literals) const {
+  assert(static_cast<std::size_t>(k) < times_.size() && times_[k].list != nullptr);
+  const AtTime& t = times_[k];
+  std::vector<int> vars;
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < t.literals.size(); ++i) {
+    if (t.literals[i] <= 0) continue;
+    vars.push_back(t.literals[i]);
+    at.push_back(i);
+  }
+  std::vector<signed char> values;
+  SatSolver_get_model_values_of(solver, vars, &values);
+  literals->clear();
+  for (std::size_t j = 0; j < vars.size(); ++j) {
+    const bool nominal_true = t.true_first[at[j]];
+    if ((values[j] != 0) == nominal_true) literals->push_back(nominal_true ? vars[j] : -vars[j]);
+  }
+}

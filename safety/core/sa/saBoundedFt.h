@@ -258,6 +258,11 @@ class SaPreferredVars {
   // instead: related failures one after the other, so that a blocking
   // clause undoes few of the decisions a kept trail holds.
   void decide_in_order(SatSolver* solver, int k);
+  // The CNF literals that hold at their nominal values the variables of the
+  // list of time k that the last model of a solver has there (made by
+  // at(k)): assumed on the search, they leave it the failures of that
+  // model alone.
+  void nominal_in_model(SatSolver* solver, int k, std::vector<int>* literals) const;
 
  private:
   struct StackFree {

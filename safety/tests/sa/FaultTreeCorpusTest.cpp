@@ -1844,24 +1844,30 @@ TEST(FaultTreeCorpus, SatBoundedEnginesInTheEventsOrderGiveTheBddEnginesCutSetsA
 // the SAT solvers' decisions and conflicts of bmc's run (frozen failures,
 // bound 0): by activity alone, rnd400_s10 took 161 decisions and 7.8
 // conflicts per cut set, rnd1000_s18 307 and 3.6; in the event's order 117
-// and 4.6, 198 and 1.2.
+// and 4.6, 198 and 1.2. A search by activity slow with a path left is made
+// again within that path's failures: the history-named failures of
+// rnd1000_s20 (bound 1), whose last cut sets took such searches some
+// 37,000 conflicts, took 8.9 conflicts per cut set, now 3.3.
 TEST(FaultTreeCorpus, SatBoundedSearchesDecideTheFailuresInTheEventsOrder) {
   const struct {
     unsigned seed;
     int events;
+    bool history;                 // else frozen
     double decisions, conflicts;  // per cut set, at most
-  } cases[] = {{10, 400, 135, 6}, {18, 1000, 250, 2.5}};
+  } cases[] = {{10, 400, false, 135, 6}, {18, 1000, false, 250, 2.5}, {20, 1000, true, 300, 5}};
   for (const auto& c : cases) {
     const Tree t = ftcorpus::random_tree(c.seed, c.events, 2000);
     const CutSets expected = set_algebra_cut_sets(t);
     SaEnv s;
-    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, true), ftcorpus::task_file(t)));
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, !c.history), ftcorpus::task_file(t, c.history)));
     Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
     ASSERT_NE(nullptr, prop);
     Prop_set_environment_fsms(s.env(), prop);
     FaultTree* tree = nullptr;
+    TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
+    const int before = TraceMgr_get_size(traces);
     const long long decisions = Cdcl_decisions_of_process(), conflicts = Cdcl_conflicts_of_process();
-    const int status = run_sat_bounded(s, prop, "bmc", 0, -1, &tree);
+    const int status = run_sat_bounded(s, prop, "bmc", c.history ? 1 : 0, -1, &tree);
     const double sets = static_cast<double>(expected.size());
     const double per_set[2] = {static_cast<double>(Cdcl_decisions_of_process() - decisions) / sets,
                                static_cast<double>(Cdcl_conflicts_of_process() - conflicts) / sets};
@@ -1871,6 +1877,24 @@ TEST(FaultTreeCorpus, SatBoundedSearchesDecideTheFailuresInTheEventsOrder) {
     EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name;
     EXPECT_LT(per_set[0], c.decisions) << t.name << ": decisions per cut set";
     EXPECT_LT(per_set[1], c.conflicts) << t.name << ": conflicts per cut set";
+    // Each path, found by whichever search, fails at its last step exactly
+    // the events of one cut set, each cut set on one path.
+    MasterPrinter* printer = PellumEnv_get<MasterPrinter>(s.env(), ENV_WFF_PRINTER);
+    const std::regex event_variable("e[0-9]+");
+    CutSets witnessed;
+    for (int i = before; i < TraceMgr_get_size(traces); ++i) {
+      const Trace* trace = TraceMgr_get_trace_at_index(traces, i);
+      std::set<std::string> failed;
+      TraceStepIter it = Trace_step_iter(trace, Trace_last_step(trace), TRACE_MASK_FROZEN_VARS | TRACE_MASK_STATE_VARS);
+      for (Node *symbol, *value; TraceStepIter_next(&it, &symbol, &value);) {
+        if (node_get_type(value) != TRUEEXP) continue;
+        const CString name(MasterPrinter_node_to_string(printer, symbol));
+        if (std::regex_match(name.get(), event_variable)) failed.insert(name.get());
+      }
+      EXPECT_EQ(1u, expected.count(failed)) << t.name << " path " << i << ": not a minimal cut set";
+      EXPECT_TRUE(witnessed.insert(failed).second) << t.name << " path " << i << ": a cut set found again";
+    }
+    EXPECT_EQ(expected, witnessed) << t.name;
   }
 }
 
@@ -2312,6 +2336,52 @@ TEST(FaultTreeCorpus, SimplePathCutSetsOfDelayedTreesAtEveryBoundAgreeWithTheBdd
   EXPECT_GT(later, 3);
 }
 
+// compute_fault_tree_sbmc_inc -k 3 -c on "top" of a session set up for the
+// SAT engines: its status (1 where the property could not be made), the
+// tree in *tree.
+int simple_path_to_bound_3_with_completeness(SaEnv& s, FaultTree** tree) {
+  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  if (prop == nullptr) return 1;
+  Prop_set_environment_fsms(s.env(), prop);
+  int status = 1;
+  s.guarded([&] {
+    status = ComputeFaultTreeSbmcInc(s.env(), prop, 3, 0, true, false, true, true, true, false, false, false, -1,
+                                     nullptr, "", tree, nullptr);
+  });
+  Prop_destroy(prop);
+  return status;
+}
+
+// The simple-path engine with the completeness check on a drawn tree whose
+// events reach the gates through one register, so that its cut sets show
+// at bound 2, but one event through two, and where a state whose second
+// register of that event holds has no successor (a deadlock): the cut sets
+// of that event show at bound 3 only, each on a path that ends in a
+// deadlock. Bound 3 is searched when a target state follows one transition
+// from any state: asked with the initial states, or with the transitions
+// after that one as well (which the last, long search of bound 2 has
+// unrolled on the same solver), none would, and the run would miss those
+// cut sets. They are set algebra's.
+TEST(FaultTreeCorpus, SimplePathBoundsReachTargetStatesWithoutSuccessors) {
+  const Tree t = ftcorpus::random_tree(11, 200, 200);
+  const int late = 0;
+  std::vector<int> delay(t.probabilities.size(), 1);
+  delay[late] = 2;
+  const std::string model = delayed_model(t, false, delay) +
+                            "VAR\n  dead : boolean;\nASSIGN\n  init(dead) := FALSE;\n  next(dead) := r2_" +
+                            ftcorpus::event_name(late) + ";\nINVAR !dead\n";
+  const CutSets expected = set_algebra_cut_sets(t);
+  ASSERT_TRUE(std::any_of(expected.begin(), expected.end(),
+                          [&](const std::set<std::string>& cs) { return cs.count(ftcorpus::event_name(late)) != 0; }));
+  SaEnv s;
+  ASSERT_TRUE(set_up_for_sat_engines(s, model, ftcorpus::task_file(t, false)));
+  FaultTree* tree = nullptr;
+  const int status = simple_path_to_bound_3_with_completeness(s, &tree);
+  ASSERT_EQ(0, status) << s.err();
+  ASSERT_NE(nullptr, tree);
+  EXPECT_EQ(expected, SaEnv::cut_sets_of(tree));
+}
+
 // The bound at which the completeness check of the simple-path engine
 // (compute_fault_tree_sbmc_inc -c -k 3) ends the run, on drawn small trees
 // whose events reach the gates through registers (0 to 0-2 of them): with
@@ -2342,17 +2412,9 @@ TEST(FaultTreeCorpus, SimplePathCompletenessEndsTheRunPastTheLongestSimplePath) 
                               " delays up to " + std::to_string(longest);
     SaEnv s;
     ASSERT_TRUE(set_up_for_sat_engines(s, model, task)) << label;
-    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
-    ASSERT_NE(nullptr, prop);
-    Prop_set_environment_fsms(s.env(), prop);
     FaultTree* tree = nullptr;
-    int status = 1;
-    s.guarded([&] {
-      status = ComputeFaultTreeSbmcInc(s.env(), prop, 3, 0, true, false, true, true, true, false, false, false, -1,
-                                       nullptr, "", &tree, nullptr);
-    });
+    const int status = simple_path_to_bound_3_with_completeness(s, &tree);
     const std::string out = s.out();
-    Prop_destroy(prop);
     ASSERT_EQ(0, status) << label << "\n" << s.err();
     // The check's proof: "-- terminating with bound k." then the verdict.
     int proved = -1;

@@ -160,18 +160,31 @@ void SatLumisat::move_to_permanent_and_destroy_group(SatSolverGroup group) {
   Cdcl_simplify(core_);
 }
 
-SatSolverResult SatLumisat::solve_groups(const Olist* groups) {
-  const long long pause = std::exchange(pauseAfter_, -1);
+bool SatLumisat::groupAssumptions(const Olist* groups, std::vector<int>* assumptions) const {
   SatSolverGroup permanent = SatSolver_get_permanent_group(this);
-  if (listContains(unsatisfiableGroups, permanent)) return SAT_RESULT_UNSATISFIABLE;
-  std::vector<int> assumptions;
-  assumptions.reserve(static_cast<size_t>(groups->size) + itpGroups_.size());
+  if (listContains(unsatisfiableGroups, permanent)) return false;
+  assumptions->reserve(assumptions->size() + static_cast<size_t>(groups->size) + itpGroups_.size());
   for (const OlistCell* c = groups->first; c != nullptr; c = c->next) {
     int g = asInt(c->element);
-    if (listContains(unsatisfiableGroups, g)) return SAT_RESULT_UNSATISFIABLE;
-    if (g != permanent) assumptions.push_back(-g);
+    if (listContains(unsatisfiableGroups, g)) return false;
+    if (g != permanent) assumptions->push_back(-g);
   }
-  for (int v : itpGroups_) assumptions.push_back(-v);
+  for (int v : itpGroups_) assumptions->push_back(-v);
+  return true;
+}
+
+SatSolverResult SatLumisat::solve_groups(const Olist* groups) {
+  const long long pause = std::exchange(pauseAfter_, -1);
+  std::vector<int> assumptions;
+  if (!groupAssumptions(groups, &assumptions)) return SAT_RESULT_UNSATISFIABLE;
+  return solveAssuming(assumptions, pause);
+}
+
+SatSolverResult SatLumisat::solve_all_groups_under(const std::vector<int>& cnf_literals) {
+  const long long pause = std::exchange(pauseAfter_, -1);
+  std::vector<int> assumptions;
+  if (!groupAssumptions(existingGroups, &assumptions)) return SAT_RESULT_UNSATISFIABLE;
+  for (const int literal : cnf_literals) assumptions.push_back(cnfLiteralToInternal(literal));
   return solveAssuming(assumptions, pause);
 }
 
@@ -205,14 +218,14 @@ SatSolverResult SatLumisat::solve_without_groups(const Olist* groups) {
 }
 
 SatSolverResult SatLumisat::solve_all_groups_assume(LinkedStack* assumptions) {
-  const long long pause = std::exchange(pauseAfter_, -1);
+  // Every group, as its name says: the groups alive take part through their
+  // own assumptions, as in solve_all_groups_under.
   dropCaches();
-  if (listContains(unsatisfiableGroups, SatSolver_get_permanent_group(this))) return SAT_RESULT_UNSATISFIABLE;
-  std::vector<int> lits;
+  std::vector<int> literals;
   for (LinkedStackIter it = LinkedStack_first(assumptions); !LinkedStackIter_is_end(it);
        it = LinkedStackIter_next(it))
-    lits.push_back(cnfLiteralToInternal(asInt(LinkedStackIter_element(it))));
-  return solveAssuming(lits, pause);
+    literals.push_back(asInt(LinkedStackIter_element(it)));
+  return solve_all_groups_under(literals);
 }
 
 LinkedStack* SatLumisat::make_model() {

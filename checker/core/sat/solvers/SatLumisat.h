@@ -32,6 +32,7 @@ class SatLumisat : public SatIncSolver {
   void defer_preferred_variables(const int* cnf_vars, size_t count) override;
   SatSolverResult solve_all_groups() override;
   SatSolverResult solve_all_groups_assume(LinkedStack* assumptions) override;
+  SatSolverResult solve_all_groups_under(const std::vector<int>& cnf_literals) override;
   void pause_after_conflicts(long long conflicts) override { pauseAfter_ = conflicts; }
   SatSolverResult resume_paused() override;
   void keep_trail(bool on) override;
@@ -79,6 +80,9 @@ class SatLumisat : public SatIncSolver {
   int bufferUsed_ = 0;
   std::vector<int> itpGroups_;  // creation order; the last is current
   long long pauseAfter_ = -1;   // the pause asked for the next solve
+  // The groups' assumptions of a solve of the groups listed, false when one
+  // of them is known unsatisfiable.
+  bool groupAssumptions(const Olist* groups, std::vector<int>* assumptions) const;
   // Solves under the assumptions, pausing past `pause` conflicts (-1: never).
   SatSolverResult solveAssuming(const std::vector<int>& assumptions, long long pause);
 };
