@@ -470,27 +470,30 @@ void Solver::backtrackTo(int level) {
   }
   // The decision variables go back into the heap in a pass of their own, in
   // the same order (from the trail's end): the heap reads no value, and a
-  // loop without byte stores keeps the heap's arrays in registers.
+  // loop without byte stores keeps the heap's arrays in registers. With the
+  // lazy heap they are listed instead, in that order, for a decision to
+  // take into the heap.
+  const auto requeue = [&](auto takes) {
+    if (lazyDecisionHeap) {
+      for (int t = end - 1; t >= start; t--)
+        if (const SatVar v = litVar(lits[t]); takes(v)) heapPending.push(v);
+      return;
+    }
+    activityHeap.insertEachIfAbsent(
+        end - start,
+        [lits, end, takes](int c) {
+          const SatVar v = litVar(lits[end - 1 - c]);
+          return takes(v) ? v : -1;
+        },
+        act);
+  };
   if (preferredByActivity && !preferred.empty()) {
     // Preferred variables by activity go to their own heap only: the
     // decisions take them from there before any other, and the other heap
     // would only pop them again assigned.
     const char* mark = preferredMark.raw().data();
     const int marked = preferredMark.size();
-    if (lazyDecisionHeap) {
-      for (int t = end - 1; t >= start; t--) {
-        const SatVar v = litVar(lits[t]);
-        if (decision[v] && (v >= marked || mark[v] == 0)) heapPending.push(v);
-      }
-    } else {
-      activityHeap.insertEachIfAbsent(
-          end - start,
-          [lits, decision, end, mark, marked](int c) {
-            const SatVar v = litVar(lits[end - 1 - c]);
-            return decision[v] && (v >= marked || mark[v] == 0) ? v : -1;
-          },
-          act);
-    }
+    requeue([decision, mark, marked](SatVar v) { return decision[v] && (v >= marked || mark[v] == 0); });
     for (int t = start; t < end; t++) {
       const SatVar v = litVar(lits[t]);
       if (v >= marked || mark[v] == 0) continue;
@@ -500,17 +503,8 @@ void Solver::backtrackTo(int level) {
         deferredHead = deferredAt[v];
       }
     }
-  } else if (lazyDecisionHeap) {
-    for (int t = end - 1; t >= start; t--)
-      if (decision[litVar(lits[t])]) heapPending.push(litVar(lits[t]));
   } else {
-    activityHeap.insertEachIfAbsent(
-        end - start,
-        [lits, decision, end](int c) {
-          const SatVar v = litVar(lits[end - 1 - c]);
-          return decision[v] ? v : -1;
-        },
-        act);
+    requeue([decision](SatVar v) { return decision[v] != 0; });
   }
   // (a search that reads the heap seldom, its backtracks many, keeps the
   // list within a few times the variables)
