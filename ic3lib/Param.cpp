@@ -752,7 +752,8 @@ bool ParamIC3::image_answers_top(AigEdge from_image) {
   double t0 = zorlic3_timer_clock();
   int r = b.solver->solve_limited(assumptions_, -1, kImageAssumedConflicts);
   count_solve(b, t0, r == 0);
-  if (r == 2) {
+  const bool as_unit = r == 2;
+  if (as_unit) {
     b.solver->add_clause({image});
     assumptions_.clear();
     t0 = zorlic3_timer_clock();
@@ -761,7 +762,7 @@ bool ParamIC3::image_answers_top(AigEdge from_image) {
   }
   num_image_vars_ += static_cast<uint64_t>(b.solver->num_vars()) - image_vars_counted_;
   image_vars_counted_ = static_cast<uint64_t>(b.solver->num_vars());
-  if (assumptions_.empty()) {
+  if (as_unit) {
     image_.reset();
     image_vars_counted_ = 0;
   }
