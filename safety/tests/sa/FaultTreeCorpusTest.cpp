@@ -1582,6 +1582,44 @@ TEST(FaultTreeCorpus, BoundedCutSetsOfAThousandEventTreeHaveTheirProbabilityWith
   EXPECT_EXIT(bounded_probability_under_a_memory_cap("bmc_inc", 1, false, true), ::testing::ExitedWithCode(0), "");
 }
 
+// The paths the session registered from index `before` on, each re-executed
+// first by the executor named (none: not re-executed): the events each
+// fails at its last step (a value away from the event's nominal one, TRUE
+// or for an ok flag FALSE; the events' own variables, not the history
+// variables made for them) are one of the expected cut sets, every cut set
+// on one path. The number of paths is added to *paths where given.
+void expect_one_cut_set_per_path(SaEnv& s, const Tree& t, int before, const CutSets& expected,
+                                 const char* executor_name, const std::string& label, int* paths = nullptr) {
+  TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
+  CompleteTraceExecutor* executor = nullptr;
+  if (executor_name != nullptr) {
+    executor = TraceMgr_get_complete_trace_executor(traces, executor_name);
+    ASSERT_NE(nullptr, executor) << label;
+  }
+  MasterPrinter* printer = PellumEnv_get<MasterPrinter>(s.env(), ENV_WFF_PRINTER);
+  const std::regex event_variable("e[0-9]+");
+  CutSets witnessed;
+  for (int i = before; i < TraceMgr_get_size(traces); ++i) {
+    const Trace* trace = TraceMgr_get_trace_at_index(traces, i);
+    int steps = 0;
+    if (executor != nullptr) {
+      EXPECT_TRUE(CompleteTraceExecutor_execute(executor, trace, &steps)) << label << " path " << i;
+    }
+    std::set<std::string> failed;
+    TraceStepIter it = Trace_step_iter(trace, Trace_last_step(trace), TRACE_MASK_FROZEN_VARS | TRACE_MASK_STATE_VARS);
+    for (Node *symbol, *value; TraceStepIter_next(&it, &symbol, &value);) {
+      const CString name(MasterPrinter_node_to_string(printer, symbol));
+      if (!std::regex_match(name.get(), event_variable)) continue;
+      const int event = std::atoi(name.get() + 1) - 1;
+      if ((node_get_type(value) == TRUEEXP) != t.ok_flag(event)) failed.insert(name.get());
+    }
+    EXPECT_EQ(1u, expected.count(failed)) << label << " path " << i << ": not a minimal cut set";
+    EXPECT_TRUE(witnessed.insert(failed).second) << label << " path " << i << ": a cut set found again";
+    if (paths != nullptr) ++*paths;
+  }
+  EXPECT_EQ(expected, witnessed) << label;
+}
+
 // A bounded engine at bound k on a drawn tree (frozen failures or not,
 // history-named in the task or not, ok flags or not): a SAT one, or the
 // SMT one ("qsol_bmc", minimising). Its cut sets are set algebra's (or the
@@ -1595,10 +1633,6 @@ void expect_witnesses_fail_exactly_their_cut_sets(const Tree& t, bool frozen, bo
   const std::string label =
       t.name + " " + engine + " -k " + std::to_string(k) + (frozen ? " frozen" : "") + (history ? " history" : "");
   const CutSets expected = reference != nullptr ? reference->cut_sets : set_algebra_cut_sets(t);
-  std::set<std::string> flags;
-  for (int e = 0; e < static_cast<int>(t.probabilities.size()); ++e) {
-    if (t.ok_flag(e)) flags.insert(ftcorpus::event_name(e));
-  }
   const bool smt = engine == "qsol_bmc";
   SaEnv s;
   if (smt) {
@@ -1633,27 +1667,7 @@ void expect_witnesses_fail_exactly_their_cut_sets(const Tree& t, bool frozen, bo
         [&] { probability = compute_ft_probability(s.env(), Sa_get_task(s.env()), tree, false, false, nullptr); });
     EXPECT_NEAR(reference->probability, probability, 1e-12 + 1e-9 * reference->probability) << label;
   }
-  CompleteTraceExecutor* executor = TraceMgr_get_complete_trace_executor(traces, smt ? "smt" : "sat");
-  ASSERT_NE(nullptr, executor);
-  MasterPrinter* printer = PellumEnv_get<MasterPrinter>(s.env(), ENV_WFF_PRINTER);
-  CutSets witnessed;
-  for (int i = before; i < TraceMgr_get_size(traces); ++i) {
-    const Trace* trace = TraceMgr_get_trace_at_index(traces, i);
-    int steps = 0;
-    EXPECT_TRUE(CompleteTraceExecutor_execute(executor, trace, &steps)) << label << " path " << i;
-    std::set<std::string> failed;
-    TraceStepIter it = Trace_step_iter(trace, Trace_last_step(trace), TRACE_MASK_FROZEN_VARS | TRACE_MASK_STATE_VARS);
-    for (Node *symbol, *value; TraceStepIter_next(&it, &symbol, &value);) {
-      const CString name(MasterPrinter_node_to_string(printer, symbol));
-      if (node_get_type(value) != (flags.count(name.get()) != 0 ? FALSEEXP : TRUEEXP)) continue;
-      // The events' own variables (not the history variables made for them).
-      if (std::regex_match(name.get(), std::regex("e[0-9]+"))) failed.insert(name.get());
-    }
-    EXPECT_EQ(1u, expected.count(failed)) << label << " path " << i << ": not a minimal cut set";
-    EXPECT_TRUE(witnessed.insert(failed).second) << label << " path " << i << ": a cut set found again";
-    ++*paths;
-  }
-  EXPECT_EQ(expected, witnessed) << label;
+  expect_one_cut_set_per_path(s, t, before, expected, smt ? "smt" : "sat", label, paths);
 }
 
 // The same trees with ok flags on the other engines, smaller: every engine
@@ -1806,28 +1820,7 @@ TEST(FaultTreeCorpus, SatBoundedEnginesInTheEventsOrderGiveTheBddEnginesCutSetsA
           });
           EXPECT_NEAR(reference_probability, probability, 1e-9 * reference_probability) << label;
         }
-        CompleteTraceExecutor* executor = TraceMgr_get_complete_trace_executor(traces, "sat");
-        ASSERT_NE(nullptr, executor);
-        MasterPrinter* printer = PellumEnv_get<MasterPrinter>(s.env(), ENV_WFF_PRINTER);
-        CutSets witnessed;
-        for (int i = before; i < TraceMgr_get_size(traces); ++i) {
-          const Trace* trace = TraceMgr_get_trace_at_index(traces, i);
-          int steps = 0;
-          EXPECT_TRUE(CompleteTraceExecutor_execute(executor, trace, &steps)) << label << " path " << i;
-          std::set<std::string> failed;
-          TraceStepIter it =
-              Trace_step_iter(trace, Trace_last_step(trace), TRACE_MASK_FROZEN_VARS | TRACE_MASK_STATE_VARS);
-          for (Node *symbol, *value; TraceStepIter_next(&it, &symbol, &value);) {
-            const CString name(MasterPrinter_node_to_string(printer, symbol));
-            if (!std::regex_match(name.get(), std::regex("e[0-9]+"))) continue;
-            const int event = std::atoi(name.get() + 1) - 1;
-            if ((node_get_type(value) == TRUEEXP) != t.ok_flag(event)) failed.insert(name.get());
-          }
-          EXPECT_EQ(1u, expected.count(failed)) << label << " path " << i << ": not a minimal cut set";
-          EXPECT_TRUE(witnessed.insert(failed).second) << label << " path " << i << ": a cut set found again";
-          ++paths;
-        }
-        EXPECT_EQ(expected, witnessed) << label;
+        expect_one_cut_set_per_path(s, t, before, expected, "sat", label, &paths);
         if (HasFailure()) return;
       }
     }
@@ -1878,23 +1871,9 @@ TEST(FaultTreeCorpus, SatBoundedSearchesDecideTheFailuresInTheEventsOrder) {
     EXPECT_LT(per_set[0], c.decisions) << t.name << ": decisions per cut set";
     EXPECT_LT(per_set[1], c.conflicts) << t.name << ": conflicts per cut set";
     // Each path, found by whichever search, fails at its last step exactly
-    // the events of one cut set, each cut set on one path.
-    MasterPrinter* printer = PellumEnv_get<MasterPrinter>(s.env(), ENV_WFF_PRINTER);
-    const std::regex event_variable("e[0-9]+");
-    CutSets witnessed;
-    for (int i = before; i < TraceMgr_get_size(traces); ++i) {
-      const Trace* trace = TraceMgr_get_trace_at_index(traces, i);
-      std::set<std::string> failed;
-      TraceStepIter it = Trace_step_iter(trace, Trace_last_step(trace), TRACE_MASK_FROZEN_VARS | TRACE_MASK_STATE_VARS);
-      for (Node *symbol, *value; TraceStepIter_next(&it, &symbol, &value);) {
-        if (node_get_type(value) != TRUEEXP) continue;
-        const CString name(MasterPrinter_node_to_string(printer, symbol));
-        if (std::regex_match(name.get(), event_variable)) failed.insert(name.get());
-      }
-      EXPECT_EQ(1u, expected.count(failed)) << t.name << " path " << i << ": not a minimal cut set";
-      EXPECT_TRUE(witnessed.insert(failed).second) << t.name << " path " << i << ": a cut set found again";
-    }
-    EXPECT_EQ(expected, witnessed) << t.name;
+    // the events of one cut set, each cut set on one path (not re-executed:
+    // a thousand events' paths would take minutes).
+    expect_one_cut_set_per_path(s, t, before, expected, nullptr, t.name);
   }
 }
 
