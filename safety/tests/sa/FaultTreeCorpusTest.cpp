@@ -1177,6 +1177,7 @@ struct ParamRoadRun {
   CutSets cut_sets;
   long violations = -1;
   long long decisions = 0;
+  long long propagations = 0;  // (the SAT road's)
 };
 using ParamRoad = void (*)(const Tree& t, bool frozen, bool history, ParamRoadRun* out);
 
@@ -1362,12 +1363,13 @@ void run_parametric_sat_road(const Tree& t, bool frozen, bool history, ParamRoad
   Prop_set_environment_fsms(s.env(), prop);
   FaultTree* tree = nullptr;
   int status = 1;
-  const long long before = Cdcl_decisions_of_process();
+  const long long before = Cdcl_decisions_of_process(), propagated = Cdcl_propagations_of_process();
   s.guarded([&] {
     status = cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", false, true,
                                    false, &tree);
   });
   out->decisions = Cdcl_decisions_of_process() - before;
+  out->propagations = Cdcl_propagations_of_process() - propagated;
   Prop_destroy(prop);
   ASSERT_EQ(0, status) << t.name << "\n" << s.err();
   ASSERT_NE(nullptr, tree) << t.name;
@@ -1394,6 +1396,34 @@ TEST(FaultTreeCorpus, ParametricSatRoadFindsTheMinimalCutSetsInAnyDecisionOrder)
 // included; counted in decisions, which do not depend on the machine).
 TEST(FaultTreeCorpus, ParametricSatRoadDecidesTheParametersOfTheLatestRegionsLast) {
   expect_road_decisions_per_cut_set(run_parametric_sat_road, 1, true, false, 5254, 260);
+}
+
+// With frozen failures the property at the first step reads a latch whose
+// next-state function holds a second copy of the tree's circuit, over
+// latches (one per failure) that are false at the start: the bounded
+// check, unrolled from the initial states, takes those latches as the
+// constants they are there, and each parameter it decides no longer
+// propagates through most of that copy. Drawn trees of 1,000 failures (5,254 and 2,971 cut sets): the cut
+// sets are set algebra's, and the road's SAT searches (IC3's included)
+// stay within a bound of propagations per cut set, which do not depend on
+// the machine. With both copies they took 1,330 and 1,520 per cut set,
+// with one 550 and 920.
+TEST(FaultTreeCorpus, ParametricSatRoadPropagatesThroughOneCopyOfFrozenTrees) {
+  const struct {
+    unsigned seed;
+    std::size_t sets;
+  } cases[] = {{1, 5254}, {4, 2971}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, 1000, 2000);
+    const CutSets expected = set_algebra_cut_sets(t);
+    ParamRoadRun run;
+    run_parametric_sat_road(t, true, false, &run);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(expected, run.cut_sets) << t.name;
+    ASSERT_EQ(c.sets, expected.size()) << t.name;
+    EXPECT_LT(run.propagations, 1200 * static_cast<long long>(expected.size()))
+        << t.name << ": " << run.propagations << " propagations";
+  }
 }
 
 // The SMT bounded engine's cut sets of a model and task at a bound, all
