@@ -10,6 +10,13 @@
 
 namespace Lumisat {
 
+namespace {
+
+// The clause area's first reservation (64 KB).
+constexpr uint64_t kFirstArenaWords = 16384;
+
+}  // namespace
+
 Solver::Solver(bool proof, const SolverOptions& options)
     : variableDecay(options.varDecay.value),
       clauseDecay(options.claDecay.value),
@@ -26,7 +33,11 @@ Solver::Solver(bool proof, const SolverOptions& options)
       watches(WatcherDeleted{&arena}),
       withProof(proof) {
   (void)options.phaseSaving.value;  // read, then overridden: phase saving starts off
-  arena.reserve(1048576);
+  // A small first clause area, grown as clauses come: a run makes several
+  // solvers, most of them small, and each area reserved large was placed
+  // apart in the heap, where the pages the solvers did touch were spread
+  // over more of the memory the system zeroes for the run (huge pages).
+  arena.reserve(kFirstArenaWords);
   if (withProof) proofStore = new ProofStore(*this);
 }
 

@@ -113,6 +113,48 @@ TEST_P(SolverModes, IncrementalSolvesUnderAssumptions) {
   }
 }
 
+// A fresh solver reserves a small clause area (the old reservation of a
+// megaword was zeroed page by page for every solver of a run); the area
+// grows, moving, under clauses that come at once and learnt ones that come
+// during a search, and the answers hold (models checked, proofs replayed).
+TEST_P(SolverModes, TheClauseAreaStartsSmallAndGrowsUnderEveryClause) {
+  const bool proof = GetParam();
+  std::mt19937 rng(51);
+  {
+    Solver s(proof);
+    EXPECT_LE(s.arena.capacity(), 65536u);
+    const Cnf cnf = sattest::randomCnf(rng, 8000, 20000, 3);
+    sattest::addCnf(s, cnf, 8000);
+    EXPECT_GT(s.arena.capacity(), 65536u);
+    ASSERT_EQ(s.solveCore(), kTrue);
+    EXPECT_TRUE(sattest::satisfiedBy(cnf, sattest::modelOf(s, 8000)));
+  }
+  // Hard instances beside satisfiable filler that leaves the first area
+  // nearly full: the learnt clauses make it grow during the search.
+  uint32_t grown = 0;
+  for (int round = 0; round < 4; round++) {
+    Cnf cnf = sattest::randomCnf(rng, 150, 639, 3);
+    const Cnf filler = sattest::randomCnf(rng, 3000, 3600, 3);
+    for (const auto& c : filler) {
+      std::vector<int> shifted;
+      for (int l : c) shifted.push_back(l > 0 ? l + 150 : l - 150);
+      cnf.push_back(shifted);
+    }
+    Solver s(proof);
+    EXPECT_LE(s.arena.capacity(), 65536u);
+    sattest::addCnf(s, cnf, 3150);
+    const uint32_t before = s.arena.capacity();
+    const TruthValue r = s.solveCore();
+    if (s.arena.capacity() > before) grown++;
+    if (r == kTrue) {
+      EXPECT_TRUE(sattest::satisfiedBy(cnf, sattest::modelOf(s, 3150)));
+    } else if (proof) {
+      EXPECT_EQ(sattest::replayProof(s, cnf), "");
+    }
+  }
+  EXPECT_GT(grown, 0u);
+}
+
 // Larger random 3-SAT near the threshold: exercises restarts, learnt-clause
 // reduction and compaction of the arena (with proof relocation).
 TEST_P(SolverModes, ThresholdInstancesWithReductionAndCompaction) {
