@@ -1177,6 +1177,7 @@ struct ParamRoadRun {
   CutSets cut_sets;
   long violations = -1;
   long long decisions = 0;
+  long long propagations = 0;  // (the SAT road's only)
 };
 using ParamRoad = void (*)(const Tree& t, bool frozen, bool history, ParamRoadRun* out);
 
@@ -1353,7 +1354,8 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfTreesOfManyCutSetsAgreeWithSetAlgebra) 
 
 // The parametric cut sets of t on the circuit road (frozen failures, or
 // permanent ones, named as their own history variables with `history`),
-// and the decisions of its SAT searches (the bounded check's and IC3's).
+// and the decisions and propagations of its SAT searches (the bounded
+// check's and IC3's).
 void run_parametric_sat_road(const Tree& t, bool frozen, bool history, ParamRoadRun* out) {
   SaEnv s;
   ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
@@ -1363,11 +1365,13 @@ void run_parametric_sat_road(const Tree& t, bool frozen, bool history, ParamRoad
   FaultTree* tree = nullptr;
   int status = 1;
   const long long before = Cdcl_decisions_of_process();
+  const long long propagated = Cdcl_propagations_of_process();
   s.guarded([&] {
     status = cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", false, true,
                                    false, &tree);
   });
   out->decisions = Cdcl_decisions_of_process() - before;
+  out->propagations = Cdcl_propagations_of_process() - propagated;
   Prop_destroy(prop);
   ASSERT_EQ(0, status) << t.name << "\n" << s.err();
   ASSERT_NE(nullptr, tree) << t.name;
@@ -1394,6 +1398,23 @@ TEST(FaultTreeCorpus, ParametricSatRoadFindsTheMinimalCutSetsInAnyDecisionOrder)
 // included; counted in decisions, which do not depend on the machine).
 TEST(FaultTreeCorpus, ParametricSatRoadDecidesTheParametersOfTheLatestRegionsLast) {
   expect_road_decisions_per_cut_set(run_parametric_sat_road, 1, true, false, 5254, 260);
+}
+
+// On a drawn tree of 1,000 frozen failures and 4,407 cut sets, whose
+// conflicts and region clauses backjumped past dozens of parameters' levels
+// (a region of one past all of them) that the search then decided again in
+// the same order: the bounded check keeps those levels, and the SAT road
+// propagates some 1,600 literals per cut set, where the plain backjumps
+// took about 2,500 (IC3's included; counted in propagations, which do not
+// depend on the machine).
+TEST(FaultTreeCorpus, ParametricSatRoadKeepsTheLevelsItsBackjumpsWouldDecideAgain) {
+  const Tree t = ftcorpus::random_tree(21, 1000, 2000);
+  ParamRoadRun run;
+  run_parametric_sat_road(t, true, false, &run);
+  if (::testing::Test::HasFatalFailure()) return;
+  EXPECT_EQ(set_algebra_cut_sets(t), run.cut_sets);
+  ASSERT_EQ(4407u, run.cut_sets.size());
+  EXPECT_LT(run.propagations, 2000LL * 4407) << run.propagations << " propagations";
 }
 
 // The SMT bounded engine's cut sets of a model and task at a bound, all
