@@ -63,6 +63,15 @@ AigEdge regions_constraint(AigManager& aig, const CubeList& regions) {
 // the deep shrinking.
 constexpr int kClauseMinimisation = 1;
 
+// The bounded check's solver backtracks chronologically past this many
+// levels: a conflict, a region's clause or a region of one parameter
+// undoes only the levels it must, where the plain backjump undid some
+// dozens of parameters' levels (and a region of one all of them) that the
+// search then decided again in the same order with the same propagations.
+// On a thousand faults (4,407 regions) the search then propagates 6.5
+// million literals where it propagated 10.6 million.
+constexpr int kChronologicalAbove = 10;
+
 // The conflicts allowed to the query that tells whether the bounded check
 // answers the top frame's queries (on fault trees of a thousand events with
 // frozen failures it takes about a thousand; past the budget the top solver
@@ -245,6 +254,7 @@ void ParamIC3::build_steps_solver() {
     q.solver->set_preferred_by_activity(true);
     q.solver->keep_trail(true);
     q.solver->set_lazy_decision_heap(true);
+    q.solver->set_chronological_backtracking(kChronologicalAbove);
     q.solver->set_clause_minimisation(kClauseMinimisation);
     prefer_params_first(q, recent_regions_last());
   }

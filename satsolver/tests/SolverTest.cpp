@@ -1173,13 +1173,16 @@ TEST(SolverKeptTrail, DeferralsKeepTheModelsMinimalAndTheEnumerationComplete) {
     const Cnf cnf = sattest::randomCnf(rng, kVars, 12 + static_cast<int>(seed % 20), 2 + static_cast<int>(seed % 2));
     const unsigned trueFirst = seed % 4 == 1 ? static_cast<unsigned>(rng()) & ((1u << kPreferred) - 1) : 0u;
     const std::set<unsigned> expected = sattest::minimalSecondValueSets(cnf, kVars, kPreferred, trueFirst);
-    // (each order twice: with the decision heap kept at every backtrack,
-    // and with the variables a backtrack unassigns joining it only when a
-    // decision reads it)
+    // (each order three times: with the decision heap kept at every
+    // backtrack, with the variables a backtrack unassigns joining it only
+    // when a decision reads it, and with that heap and chronological
+    // backtracking)
     const std::mt19937 drawn = rng;
-    for (const bool lazy : {false, true}) {
+    for (const int way : {0, 1, 2}) {
+      const bool lazy = way > 0;
       rng = drawn;
       Solver s(false);
+      if (way == 2) s.setChronologicalAbove(0);
       s.keepTrailAfterModels(true);
       s.lazyDecisionHeap = lazy;
       ASSERT_TRUE(sattest::addCnf(s, cnf, kVars) || expected.empty()) << "seed " << seed;
@@ -1209,7 +1212,7 @@ TEST(SolverKeptTrail, DeferralsKeepTheModelsMinimalAndTheEnumerationComplete) {
           members.push_back(v);
         }
         ASSERT_TRUE(expected.count(on) == 1 && found.insert(on).second)
-            << "seed " << seed << (lazy ? " lazy" : "") << ": the model's set " << on
+            << "seed " << seed << " way " << way << ": the model's set " << on
             << " is not a minimal allowed set found once";
         if (style == 0) {
           s.deferPreferredVariables(members.data(), static_cast<int>(members.size()));
@@ -1221,7 +1224,7 @@ TEST(SolverKeptTrail, DeferralsKeepTheModelsMinimalAndTheEnumerationComplete) {
         }
         if (!s.addProblemClause(block)) break;
       }
-      EXPECT_EQ(expected, found) << "seed " << seed << (lazy ? " lazy" : "");
+      EXPECT_EQ(expected, found) << "seed " << seed << " way " << way;
     }
     sets += static_cast<int>(expected.size());
   }

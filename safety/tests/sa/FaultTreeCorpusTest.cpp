@@ -1354,7 +1354,8 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfTreesOfManyCutSetsAgreeWithSetAlgebra) 
 
 // The parametric cut sets of t on the circuit road (frozen failures, or
 // permanent ones, named as their own history variables with `history`),
-// and the decisions of its SAT searches (the bounded check's and IC3's).
+// and the decisions and propagations of its SAT searches (the bounded
+// check's and IC3's).
 void run_parametric_sat_road(const Tree& t, bool frozen, bool history, ParamRoadRun* out) {
   SaEnv s;
   ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
