@@ -341,9 +341,14 @@ bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
     var_places_.clear();
     for (Node* v : vars) var_places_.push_back(Trace_symbol_place(trace, v));
     for (std::vector<int>& at : var_at_) at.clear();
+    places_in_arrays_ = true;
     for (std::size_t i = 0; i < var_places_.size(); ++i) {
       const TracePlace& place = var_places_[i];
-      if (place.section < TRACE_SECTION_FROZEN_VAR || place.section > TRACE_SECTION_INPUT_VAR) continue;
+      if (place.section == TRACE_SECTION_INVALID) continue;
+      if (place.section < TRACE_SECTION_FROZEN_VAR || place.section > TRACE_SECTION_INPUT_VAR) {
+        places_in_arrays_ = false;
+        continue;
+      }
       std::vector<int>& at = var_at_[place.section];
       const auto index = static_cast<std::size_t>(place.index);
       if (at.size() <= index) at.resize(index + 1, -1);
@@ -355,14 +360,11 @@ bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
   // Read off the step's arrays of the variables' sections (each asked for
   // once), where every place is in one of them.
   Node** arrays[TRACE_SECTION_INPUT_VAR + 1] = {nullptr, nullptr, nullptr, nullptr};
-  bool by_arrays = step != nullptr;
-  for (const TracePlace& place : var_places_) {
-    if (!by_arrays) break;
-    if (place.section == TRACE_SECTION_INVALID) continue;
-    by_arrays = place.section >= TRACE_SECTION_FROZEN_VAR && place.section <= TRACE_SECTION_INPUT_VAR;
-    if (by_arrays && arrays[place.section] == nullptr)
-      arrays[place.section] = Trace_step_var_values(trace, step, place.section);
-    by_arrays = by_arrays && arrays[place.section] != nullptr;
+  bool by_arrays = step != nullptr && places_in_arrays_;
+  for (int section = TRACE_SECTION_FROZEN_VAR; section <= TRACE_SECTION_INPUT_VAR && by_arrays; ++section) {
+    if (var_at_[section].empty()) continue;
+    arrays[section] = Trace_step_var_values(trace, step, section);
+    by_arrays = arrays[section] != nullptr;
   }
   if (!by_arrays) {
     seen_valid_ = false;

@@ -219,6 +219,7 @@ class SaBoundedFt {
   std::vector<int> var_at_[TRACE_SECTION_INPUT_VAR + 1];
   std::vector<Node*> seen_[TRACE_SECTION_INPUT_VAR + 1];
   bool seen_valid_ = false;
+  bool places_in_arrays_ = true;  // no failure variable is placed outside those sections
   // Scratch of each path taken, kept from one to the next.
   std::vector<Node*> step_values_;
   std::vector<const Literal*> equalities_;
