@@ -144,6 +144,7 @@ bool StateDefineProgram::compute(std::size_t i, Trace* trace, TraceStep step) {
   long long* v = values_.data();
   char* k = known_.data();
   const Instr& x = code_[i];
+  ++computed_;
   const auto a = static_cast<std::size_t>(x.a), b = static_cast<std::size_t>(x.b), c = static_cast<std::size_t>(x.c);
   switch (x.op) {
     case Op::kUnknown: k[i] = 0; return true;

@@ -42,6 +42,8 @@ class StateDefineProgram {
   bool run(Trace* trace, TraceStep step, const std::function<bool(Node*)>& wanted);
   // How many state defines are compiled so far.
   int compiled_defines() const { return compiled_; }
+  // How many instructions the runs computed, all told.
+  long long computed() const { return computed_; }
 
  private:
   enum class Op : unsigned char {
@@ -88,6 +90,7 @@ class StateDefineProgram {
   static constexpr int kNotCompiled = -2;
   std::vector<Node*> defines_;
   int compiled_ = 0;
+  long long computed_ = 0;
   std::vector<long long> values_;
   std::vector<char> known_;
   // The results of the last run that ended well hold for its first held_
