@@ -274,6 +274,9 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
   const auto states = static_cast<std::size_t>(lang_->section_count[TRACE_SECTION_STATE_VAR]);
   const auto frozen = static_cast<std::size_t>(lang_->section_count[TRACE_SECTION_FROZEN_VAR]);
   const bool kept = held_ == n && last_state_.size() == states && last_frozen_.size() == frozen;
+  // A trace without frozen values has none read.
+  const std::vector<Node*> no_frozen(trace->frozen_values == nullptr ? frozen : 0, nullptr);
+  Node* const* frozen_now = trace->frozen_values != nullptr ? trace->frozen_values : no_frozen.data();
   held_ = 0;  // until the run ends well
   if (!kept) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -285,7 +288,7 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
       last_state_.assign(step->state_values, step->state_values + states);
     else
       last_state_.assign(states, nullptr);
-    last_frozen_.assign(trace->frozen_values, trace->frozen_values + frozen);
+    last_frozen_.assign(frozen_now, frozen_now + frozen);
   } else {
     queued_.resize(n, 0);
     // The instruction's result is computed again; its users are queued
@@ -322,7 +325,7 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
       }
       return true;
     };
-    if (!reload(trace->frozen_values, &last_frozen_, frozen, frozen_load_start_, frozen_loads_)) return give_up();
+    if (!reload(frozen_now, &last_frozen_, frozen, frozen_load_start_, frozen_loads_)) return give_up();
     const std::vector<Node*> none(step->state_values == nullptr ? states : 0, nullptr);
     Node* const* now = step->state_values != nullptr ? step->state_values : none.data();
     if (!reload(now, &last_state_, states, state_load_start_, state_loads_)) return give_up();
