@@ -63,6 +63,15 @@ AigEdge regions_constraint(AigManager& aig, const CubeList& regions) {
 // the deep shrinking.
 constexpr int kClauseMinimisation = 1;
 
+// The bounded check's solver backtracks chronologically past this many
+// levels: a conflict, a region's clause or a region of one parameter
+// undoes only the levels it must, where the plain backjump undid some
+// dozens of parameters' levels (and a region of one all of them) that the
+// search then decided again in the same order with the same propagations.
+// On a thousand faults (4,407 regions) the search then propagates 6.5
+// million literals where it propagated 10.6 million.
+constexpr int kChronologicalAbove = 10;
+
 // The conflicts allowed to the query that tells whether the bounded check
 // answers the top frame's queries (on fault trees of a thousand events with
 // frozen failures it takes about a thousand; past the budget the top solver
@@ -85,7 +94,9 @@ LitVec negated(const LitVec& v) {
 // ---------------------------------------------------------------- ParamIC3
 
 ParamIC3::ParamIC3(const Options& opts, Model* model, int prop_index)
-    : IC3(opts, model, prop_index), prefer_positive_(opts.paramic3_params_monotonic_preferred) {
+    : IC3(opts, model, prop_index),
+      steps_unroller_(*model),
+      prefer_positive_(opts.paramic3_params_monotonic_preferred) {
   options_.ic3_max_solvers = 1;
   separate_level0_ = false;       // the bad regions are added to the solver of level 0 alone
   reuse_push_witnesses_ = false;  // region clauses join the solvers beside the lemmas
@@ -105,6 +116,11 @@ ParamIC3::ParamIC3(const Options& opts, Model* model, int prop_index)
     }
   }
   std::sort(params_.begin(), params_.end(), by_node);
+  for (AigEdge l : model_->latches()) {
+    const AigEdge v = model_->init_of(l);
+    if ((v == AigManager::true_lit || v == AigManager::false_lit) && param_set_.count(l) == 0)
+      steps_unroller_.set_image(l, 0, v);
+  }
   latest_region_.assign(params_.size(), 0);
   if (monotonic()) {
     if (options_.paramic3_monotonic_layering != 0)
@@ -238,6 +254,7 @@ void ParamIC3::build_steps_solver() {
     q.solver->set_preferred_by_activity(true);
     q.solver->keep_trail(true);
     q.solver->set_lazy_decision_heap(true);
+    q.solver->set_chronological_backtracking(kChronologicalAbove);
     q.solver->set_clause_minimisation(kClauseMinimisation);
     prefer_params_first(q, recent_regions_last());
   }
@@ -267,7 +284,7 @@ bool ParamIC3::check_init() {
   for (int i = 0; i <= K;) {
     // A violation at step i needs the constraint up to step i only.
     constrain_steps(i);
-    const int bad = -encode_property(q, unroller_, i, false);
+    const int bad = -encode_property(q, steps_unrolling(), i, false);
     if (minimal_regions() && i == K) {
       // The last step's violation is a unit of the solver, not an
       // assumption: what follows from it stays at level 0, and the search
@@ -283,7 +300,7 @@ bool ParamIC3::check_init() {
     if (!(minimal_regions() ? minimal_violation(q) : solve(q, false, false))) {
       i++;
     } else if (!handle_init_cex(q)) {
-      build_init_cex(q, unroller_, i);
+      build_init_cex(q, steps_unrolling(), i);
       return false;
     }
     if (verbosity_ > 0 && ++pass % 100 == 0) {
@@ -313,7 +330,7 @@ void ParamIC3::constrain_steps(int i) {
   AigEdge c = model_->get_constraint();
   for (; steps_constrained_ < i; steps_constrained_++)
     if (c != AigManager::true_lit)
-      steps_->solver->add_clause({steps_->encoder->encode(unroller_.at_time(c, steps_constrained_ + 1))});
+      steps_->solver->add_clause({steps_->encoder->encode(steps_unrolling().at_time(c, steps_constrained_ + 1))});
 }
 
 void ParamIC3::prefer_params_first(FrameSolver& q, bool recent_last) {
@@ -403,14 +420,14 @@ int ParamIC3::regions_at_step(int i, bool unit) {
   const ScopeExit join([this] { join_deferred_regions(); });
   defer_regions_ = all_true_initial_ == 1;
   if (unit) {
-    q.solver->add_clause({-encode_property(q, unroller_, i, false)});
+    q.solver->add_clause({-encode_property(q, steps_unrolling(), i, false)});
     steps_spent_ = true;
   }
   while (true) {
     if (unit)
       assumptions_.clear();
     else
-      assumptions_.assign(1, -encode_property(q, unroller_, i, false));
+      assumptions_.assign(1, -encode_property(q, steps_unrolling(), i, false));
     if (!minimal_violation(q)) {
       if (i > options_.ic3_unroll) ruled_out_.push_back(i);
       return found;

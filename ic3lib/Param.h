@@ -118,6 +118,18 @@ class ParamIC3 : public IC3 {
   // The solver of the initial check, unrolled from the initial states, with
   // the steps whose constraint it holds.
   std::unique_ptr<FrameSolver> steps_;
+  // Its unrolling where its regions are minimal: from the initial states,
+  // each latch whose initial value is a constant (no parameter) taken as
+  // that constant. (On a fault tree's model with frozen failures the
+  // property at the first step reads a latch whose next-state function
+  // holds a second copy of the tree over latches that are false at the
+  // start, one per failure: folded, that copy is mostly constant, and a
+  // parameter decided no longer propagates through it; half the
+  // propagations of the search.)
+  // Any other mode reads its regions off the models, and keeps the
+  // unrolling it had.
+  Unroller steps_unroller_;
+  Unroller& steps_unrolling() { return minimal_regions() ? steps_unroller_ : unroller_; }
   int steps_constrained_ = -1;
   // The solver's literals of the parameters (in the order of params_,
   // encoded at the first region), and their values in its last model.

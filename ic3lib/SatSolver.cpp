@@ -160,6 +160,8 @@ void SatSolver::set_lazy_decision_heap(bool on) {
   s_->lazyDecisionHeap = on;
 }
 
+void SatSolver::set_chronological_backtracking(int levels) { s_->setChronologicalAbove(proof_ ? -1 : levels); }
+
 void SatSolver::keep_trail(bool on) {
   keep_trail_ = on && !proof_;
   s_->keepTrailAfterModels(keep_trail_);

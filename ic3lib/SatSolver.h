@@ -96,6 +96,12 @@ class SatSolver : public CnfSink {
   // Lumisat::Solver::lazyDecisionHeap). The same variables are ordered by
   // the same activities; among equal ones the order may differ.
   void set_lazy_decision_heap(bool on);
+  // Off (-1) by default; a solver without proof logging only. Else a
+  // backjump past more than `levels` levels keeps them and puts the
+  // learnt literal at its own level (see
+  // Lumisat::Solver::setChronologicalAbove): the same answers and
+  // minimal models in another course.
+  void set_chronological_backtracking(int levels);
   int default_reset_interval() const { return 1000; }
   uint64_t num_conflicts() const { return last_conflicts_; }
   uint64_t num_decisions() const { return last_decisions_; }

@@ -10,6 +10,13 @@
 
 namespace Lumisat {
 
+namespace {
+
+// The clause area's first reservation (64 KB).
+constexpr uint64_t kFirstArenaWords = 16384;
+
+}  // namespace
+
 Solver::Solver(bool proof, const SolverOptions& options)
     : variableDecay(options.varDecay.value),
       clauseDecay(options.claDecay.value),
@@ -26,7 +33,11 @@ Solver::Solver(bool proof, const SolverOptions& options)
       watches(WatcherDeleted{&arena}),
       withProof(proof) {
   (void)options.phaseSaving.value;  // read, then overridden: phase saving starts off
-  arena.reserve(1048576);
+  // A small first clause area, grown as clauses come: a run makes several
+  // solvers, most of them small, and each area reserved large was placed
+  // apart in the heap, where the pages the solvers did touch were spread
+  // over more of the memory the system zeroes for the run (huge pages).
+  arena.reserve(kFirstArenaWords);
   if (withProof) proofStore = new ProofStore(*this);
 }
 
@@ -143,6 +154,10 @@ bool Solver::addProblemClause(Vector<SatLit>& lits) {
   }
 
   if (!withProof) {
+    if (lits.size() == 1 && chronologicalAbove >= 0 && decisionLevel() > 0) {
+      placeUnitAboveRoot(lits[0]);
+      return true;
+    }
     if (lits.size() == 1) {
       keepLostDecisions(0);
       settleAtRoot();
@@ -228,10 +243,12 @@ void Solver::placeAboveRoot(ClauseRef cr) {
     // highest false one, unless it is true there already.
     const int falseLevel = levelOf(litVar(c[1]));
     if (isUndefined(valueOf(c[0])) || levelOf(litVar(c[0])) > falseLevel) {
-      keepLostDecisions(falseLevel);
-      backtrackTo(falseLevel);
+      // (unassigned, it may go below the current level at once)
+      const int target = isUndefined(valueOf(c[0])) ? chronologicalTarget(falseLevel, decisionLevel()) : falseLevel;
+      keepLostDecisions(target);
+      backtrackTo(target);
       watchClause(cr);
-      assignLiteral(c[0], cr);
+      assignLiteralAt(c[0], cr, falseLevel);
       return;
     }
   } else if (open == 0) {
@@ -240,16 +257,27 @@ void Solver::placeAboveRoot(ClauseRef cr) {
     const int high = levelOf(litVar(c[0]));
     const int next = levelOf(litVar(c[1]));
     if (high > next) {
-      keepLostDecisions(next);
-      backtrackTo(next);
+      const int target = chronologicalTarget(next, high - 1);
+      keepLostDecisions(target);
+      backtrackTo(target);
       watchClause(cr);
-      assignLiteral(c[0], cr);
+      assignLiteralAt(c[0], cr, next);
       return;
     }
     keepLostDecisions(high - 1);
     backtrackTo(high - 1);
   }
   watchClause(cr);
+}
+
+void Solver::placeUnitAboveRoot(SatLit l) {
+  // Assigned (false, or true above level 0), the literal goes below its
+  // level first.
+  const int high = isUndefined(valueOf(l)) ? decisionLevel() : levelOf(litVar(l)) - 1;
+  const int target = chronologicalTarget(0, high);
+  keepLostDecisions(target);
+  backtrackTo(target);
+  assignLiteralAt(l, ClauseRef_Undef, 0);
 }
 
 void Solver::keepLostDecisions(int level) {
@@ -347,12 +375,19 @@ bool Solver::isSatisfied(const Clause& c) const {
   return false;
 }
 
-ClauseRef Solver::propagateUnits() {
+ClauseRef Solver::propagateUnits() { return chronologicalAbove >= 0 ? propagateFrom<true>() : propagateFrom<false>(); }
+
+// With exact levels (chronological backtracking on), a literal implied by
+// one below the current level takes the highest level of its reason.
+template <bool kExactLevels>
+ClauseRef Solver::propagateFrom() {
   ClauseRef confl = ClauseRef_Undef;
   int64_t count = 0;
   while (propagationHead < trail.size()) {
     SatLit p = trail[propagationHead++];
     SatLit falseLit = litNeg(p);
+    // (the level of p when it lies below the current one, else -1)
+    const int lowLevel = kExactLevels && levelOf(litVar(p)) < decisionLevel() ? levelOf(litVar(p)) : -1;
     WatchList& ws = watches.lookup(p);
     count++;
     // The literal after this one is propagated next: start fetching its
@@ -386,6 +421,7 @@ ClauseRef Solver::propagateUnits() {
       }
       ClauseRef cr = i->clause;
       SatLit first;
+      int level = lowLevel;  // (exact levels: the highest level of the reason)
       if (cr & kBinaryWatch) {
         // Two literals: the blocker is the other one. The clause gets the
         // order the general case leaves (the literal it implies or finds
@@ -413,7 +449,10 @@ ClauseRef Solver::propagateUnits() {
         int size = c.size();
         bool moved = false;
         for (int k = 2; k < size; k++) {
-          if (valueOf(lits[k]) == kFalse) continue;
+          if (valueOf(lits[k]) == kFalse) {
+            if (kExactLevels && level >= 0 && levelOf(litVar(lits[k])) > level) level = levelOf(litVar(lits[k]));
+            continue;
+          }
           lits[1] = lits[k];
           lits[k] = falseLit;
           watches[litNeg(lits[1])].push(w);
@@ -429,7 +468,10 @@ ClauseRef Solver::propagateUnits() {
         propagationHead = trail.size();
         while (i != end) *j++ = *i++;
       } else {
-        assignLiteral(first, cr);
+        if (kExactLevels && level >= 0)
+          assignLiteralAt(first, cr, level);
+        else
+          assignLiteral(first, cr);
         // Its watcher list is walked soon: ask for the list object (both
         // cache lines it may straddle), which holds a short list's entries.
         const char* list = reinterpret_cast<const char*>(&watches[first]);
@@ -454,11 +496,40 @@ void Solver::backtrackTo(int level) {
   TruthValue* value = values.raw().data();
   const char* decision = decisionFlags.raw().data();
   const double* act = activity.raw().data();
-  const SatLit* lits = trail.data();
   const bool proof = withProof;
-  const int saving = phaseSavingMode;
-  const int end = trail.size();
-  for (int t = end - 1; t >= start; t--) {
+  int saving = phaseSavingMode;
+  // The literals unassigned: lits[first..last), in trail order.
+  const SatLit* lits = trail.data();
+  int first = start;
+  int last = trail.size();
+  int keptEnd = start;
+  if (outOfOrderFrom < last) {
+    // Literals of the levels kept that lie above `start` (put below the
+    // level of their part of the trail) stay, in their order, at its end,
+    // and are propagated again with it: a clause they falsify may have
+    // lost its other literals. The others move to the scratch, their
+    // phases saved here.
+    backtrackScratch.clear();
+    SatLit* t = trail.data();
+    bool below = false;
+    for (int k = start; k < last; k++) {
+      const SatLit l = t[k];
+      const int at = varInfo[litVar(l)].level;
+      if (at <= level) {
+        t[keptEnd++] = l;
+        below = below || at < level;
+        continue;
+      }
+      if (saving > 1 || (saving == 1 && k > lastLevelStart)) savedPolarity[litVar(l)] = litSign(l) ? 1 : 0;
+      backtrackScratch.push(l);
+    }
+    if (outOfOrderFrom >= start) outOfOrderFrom = below ? start : kNoPosition;
+    lits = backtrackScratch.data();
+    first = 0;
+    last = backtrackScratch.size();
+    saving = 0;
+  }
+  for (int t = last - 1; t >= first; t--) {
     const SatLit l = lits[t];
     const SatVar v = litVar(l);
     value[v] = kUndef;
@@ -475,14 +546,14 @@ void Solver::backtrackTo(int level) {
   // take into the heap.
   const auto requeue = [&](auto takes) {
     if (lazyDecisionHeap) {
-      for (int t = end - 1; t >= start; t--)
+      for (int t = last - 1; t >= first; t--)
         if (const SatVar v = litVar(lits[t]); takes(v)) heapPending.push(v);
       return;
     }
     activityHeap.insertEachIfAbsent(
-        end - start,
-        [lits, end, takes](int c) {
-          const SatVar v = litVar(lits[end - 1 - c]);
+        last - first,
+        [lits, last, takes](int c) {
+          const SatVar v = litVar(lits[last - 1 - c]);
           return takes(v) ? v : -1;
         },
         act);
@@ -494,7 +565,7 @@ void Solver::backtrackTo(int level) {
     const char* mark = preferredMark.raw().data();
     const int marked = preferredMark.size();
     requeue([decision, mark, marked](SatVar v) { return decision[v] && (v >= marked || mark[v] == 0); });
-    for (int t = start; t < end; t++) {
+    for (int t = first; t < last; t++) {
       const SatVar v = litVar(lits[t]);
       if (v >= marked || mark[v] == 0) continue;
       if (mark[v] == kPreferredByHeap) {
@@ -511,7 +582,7 @@ void Solver::backtrackTo(int level) {
   if (heapPending.size() > 2 * nextVariable) settleDecisionHeap();
   propagationHead = start;
   preferredHead = 0;
-  trail.shrink(trail.size() - start);
+  trail.shrink(trail.size() - keptEnd);
   levelStarts.shrink(levelStarts.size() - level);
 }
 

@@ -153,6 +153,40 @@ class Solver {
     if (withProof) trailPosition[v] = trail.size();
     trail.pushUnchecked(l);
   }
+  // Off (-1) by default; a solver without proof store only. Else a
+  // backjump that would undo more than this many levels keeps them: the
+  // search goes back only below the level of the conflict (or, for a
+  // clause added on a kept trail, below its highest literal) and puts the
+  // learnt clause's literal at its own level on top of the trail. The
+  // trail then holds literals below the level of the part they lie in
+  // (each implied one at the highest level of its reason); a backtrack
+  // keeps those of the levels it keeps and propagates them again, and a
+  // conflict below the current level is analysed at its own. Preferred
+  // variables by activity keep their minimal models (see
+  // chronologicalTarget); in their order, no level is kept. Answers and
+  // models are those of the plain search in all but its course.
+  void setChronologicalAbove(int levels) {
+    assert((levels < 0 || !withProof) && "no chronological backtracking with a proof");
+    settleAtRoot();
+    chronologicalAbove = withProof ? -1 : levels;
+  }
+  int chronologicalAbove = -1;
+  // The first trail position of a literal below the level of the part it
+  // lies in (kNoPosition when none).
+  static constexpr int32_t kNoPosition = INT32_MAX;
+  int32_t outOfOrderFrom = kNoPosition;
+  void assignLiteralAt(SatLit l, ClauseRef reason, int level) {
+    assert(level <= decisionLevel() && "a literal above the current level");
+    if (level < decisionLevel() && trail.size() < outOfOrderFrom) outOfOrderFrom = trail.size();
+    const SatVar v = litVar(l);
+    assert(isUndefined(values[v]) && "assigning an assigned variable");
+    values[v] = static_cast<TruthValue>(l & 1);
+    varInfo[v] = VarInfo{reason, level};
+    trail.pushUnchecked(l);
+  }
+  // The level a backjump from `low` goes to when the levels up to `high`
+  // could stay (see chronologicalAbove).
+  int chronologicalTarget(int low, int high) const;
   // Whether setting l true visits no watcher (no clause watches its
   // negation). A clear bit of `maybeWatched` answers without reading the
   // list (a table far larger than the bits); a set bit over an empty list is
@@ -414,6 +448,10 @@ class Solver {
   // A new clause on a kept trail: its watches, and the backtracking and
   // propagation where it would have propagated or is false.
   void placeAboveRoot(ClauseRef cr);
+  // The same for a unit with chronological backtracking: it goes to level
+  // 0 on top of the trail, below which only the levels that must go are
+  // undone.
+  void placeUnitAboveRoot(SatLit l);
   // At the start of a solve on a kept trail: back to the last level the
   // solve would build again.
   void reuseKeptTrail();
@@ -449,6 +487,9 @@ class Solver {
   void bumpClause(Clause& c);
   TruthValue searchUntilRestart(int limit);
   void newDecisionLevel() { levelStarts.push(trail.size()); }
+  template <bool kExactLevels>
+  ClauseRef propagateFrom();
+  Vector<SatLit> backtrackScratch;  // the literals a backtrack unassigns where it keeps some
   // Relocates one reference and re-registers its proof node once.
   void relocateRef(ClauseRef& ref, ClauseArena& to);
 };

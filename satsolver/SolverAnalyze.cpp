@@ -58,7 +58,13 @@ ProofNode* Solver::analyzeConflict(ClauseRef confl, Vector<SatLit>& out, int& bt
       else
         out.push(q);
     }
-    while (!seen[litVar(trail[index])]) index--;
+    // (a literal below the current level may lie above those of it: it is
+    // in the clause already)
+    if (outOfOrderFrom < trail.size()) {
+      while (!seen[litVar(trail[index])] || levelOf(litVar(trail[index])) < current) index--;
+    } else {
+      while (!seen[litVar(trail[index])]) index--;
+    }
     p = trail[index];
     index--;
     confl = reasonOf(litVar(p));
@@ -192,7 +198,9 @@ bool Solver::isRedundant(SatLit start) {
 void Solver::explainFailure(SatLit p, IndexSet<SatLit>& out) {
   out.clear();
   out.insert(p);
-  if (decisionLevel() == 0) return;
+  // (false at level 0, also above it with chronological backtracking, the
+  // assumption fails alone)
+  if (decisionLevel() == 0 || levelOf(litVar(p)) == 0) return;
   seen[litVar(p)] = 1;
   for (int t = trail.size() - 1; t >= levelStarts[0]; t--) {
     SatLit l = trail[t];

@@ -137,6 +137,17 @@ TruthValue Solver::runRestartCycles(int firstCycle, uint64_t startConflicts) {
   return status;
 }
 
+int Solver::chronologicalTarget(int low, int high) const {
+  if (chronologicalAbove < 0 || high - low <= chronologicalAbove) return low;
+  // Preferred variables in their order: the levels go. By activity, they
+  // may stay: every preferred decision variable is assigned before any
+  // other decision, and a backtrack that unassigns one undoes every level
+  // above it, so no other decision lies below an unassigned preferred
+  // variable, and a literal put below its level sets none of them on
+  // another decision's account.
+  return preferred.size() == 0 || preferredByActivity ? high : low;
+}
+
 bool Solver::decidedAhead(SatLit l, SatVar best, bool abovePreferred) const {
   const SatVar v = litVar(l);
   if (!decisionFlags[v]) return false;  // no longer decided at all
@@ -224,19 +235,30 @@ TruthValue Solver::searchUntilRestart(int limit) {
         if (withProof) proofStore->buildFinalProof(confl);
         return kFalse;
       }
+      if (outOfOrderFrom < trail.size()) {
+        // Literals below the current level may conflict below it: the
+        // analysis runs at the conflict's own level (with a single literal
+        // of that level, it learns the conflict again, asserting there).
+        const Clause& c = arena[confl];
+        int high = 0;
+        for (int k = 0; k < c.size(); k++)
+          if (levelOf(litVar(c[k])) > high) high = levelOf(litVar(c[k]));
+        if (high == 0) return kFalse;
+        backtrackTo(high);
+      }
       learnt.clear();
       int btLevel = 0;
       ProofNode* node = analyzeConflict(confl, learnt, btLevel);
-      backtrackTo(btLevel);
+      backtrackTo(chronologicalTarget(btLevel, decisionLevel() - 1));
       if (!withProof) {
         if (learnt.size() == 1) {
-          assignLiteral(learnt[0], ClauseRef_Undef);
+          assignLiteralAt(learnt[0], ClauseRef_Undef, 0);
         } else {
           ClauseRef cr = arena.allocClause(learnt, true);
           learntClauses.push(cr);
           watchClause(cr);
           bumpClause(arena[cr]);
-          assignLiteral(learnt[0], cr);
+          assignLiteralAt(learnt[0], cr, btLevel);
         }
       } else {
         ClauseRef cr = arena.allocClause(learnt, true);

@@ -113,6 +113,48 @@ TEST_P(SolverModes, IncrementalSolvesUnderAssumptions) {
   }
 }
 
+// A fresh solver reserves a small clause area (the old reservation of a
+// megaword was zeroed page by page for every solver of a run); the area
+// grows, moving, under clauses that come at once and learnt ones that come
+// during a search, and the answers hold (models checked, proofs replayed).
+TEST_P(SolverModes, TheClauseAreaStartsSmallAndGrowsUnderEveryClause) {
+  const bool proof = GetParam();
+  std::mt19937 rng(51);
+  {
+    Solver s(proof);
+    EXPECT_LE(s.arena.capacity(), 65536u);
+    const Cnf cnf = sattest::randomCnf(rng, 8000, 20000, 3);
+    sattest::addCnf(s, cnf, 8000);
+    EXPECT_GT(s.arena.capacity(), 65536u);
+    ASSERT_EQ(s.solveCore(), kTrue);
+    EXPECT_TRUE(sattest::satisfiedBy(cnf, sattest::modelOf(s, 8000)));
+  }
+  // Hard instances beside satisfiable filler that leaves the first area
+  // nearly full: the learnt clauses make it grow during the search.
+  uint32_t grown = 0;
+  for (int round = 0; round < 4; round++) {
+    Cnf cnf = sattest::randomCnf(rng, 150, 639, 3);
+    const Cnf filler = sattest::randomCnf(rng, 3000, 3600, 3);
+    for (const auto& c : filler) {
+      std::vector<int> shifted;
+      for (int l : c) shifted.push_back(l > 0 ? l + 150 : l - 150);
+      cnf.push_back(shifted);
+    }
+    Solver s(proof);
+    EXPECT_LE(s.arena.capacity(), 65536u);
+    sattest::addCnf(s, cnf, 3150);
+    const uint32_t before = s.arena.capacity();
+    const TruthValue r = s.solveCore();
+    if (s.arena.capacity() > before) grown++;
+    if (r == kTrue) {
+      EXPECT_TRUE(sattest::satisfiedBy(cnf, sattest::modelOf(s, 3150)));
+    } else if (proof) {
+      EXPECT_EQ(sattest::replayProof(s, cnf), "");
+    }
+  }
+  EXPECT_GT(grown, 0u);
+}
+
 // Larger random 3-SAT near the threshold: exercises restarts, learnt-clause
 // reduction and compaction of the arena (with proof relocation).
 TEST_P(SolverModes, ThresholdInstancesWithReductionAndCompaction) {
@@ -1131,13 +1173,16 @@ TEST(SolverKeptTrail, DeferralsKeepTheModelsMinimalAndTheEnumerationComplete) {
     const Cnf cnf = sattest::randomCnf(rng, kVars, 12 + static_cast<int>(seed % 20), 2 + static_cast<int>(seed % 2));
     const unsigned trueFirst = seed % 4 == 1 ? static_cast<unsigned>(rng()) & ((1u << kPreferred) - 1) : 0u;
     const std::set<unsigned> expected = sattest::minimalSecondValueSets(cnf, kVars, kPreferred, trueFirst);
-    // (each order twice: with the decision heap kept at every backtrack,
-    // and with the variables a backtrack unassigns joining it only when a
-    // decision reads it)
+    // (each order three times: with the decision heap kept at every
+    // backtrack, with the variables a backtrack unassigns joining it only
+    // when a decision reads it, and with that heap and chronological
+    // backtracking)
     const std::mt19937 drawn = rng;
-    for (const bool lazy : {false, true}) {
+    for (const int way : {0, 1, 2}) {
+      const bool lazy = way > 0;
       rng = drawn;
       Solver s(false);
+      if (way == 2) s.setChronologicalAbove(0);
       s.keepTrailAfterModels(true);
       s.lazyDecisionHeap = lazy;
       ASSERT_TRUE(sattest::addCnf(s, cnf, kVars) || expected.empty()) << "seed " << seed;
@@ -1167,7 +1212,7 @@ TEST(SolverKeptTrail, DeferralsKeepTheModelsMinimalAndTheEnumerationComplete) {
           members.push_back(v);
         }
         ASSERT_TRUE(expected.count(on) == 1 && found.insert(on).second)
-            << "seed " << seed << (lazy ? " lazy" : "") << ": the model's set " << on
+            << "seed " << seed << " way " << way << ": the model's set " << on
             << " is not a minimal allowed set found once";
         if (style == 0) {
           s.deferPreferredVariables(members.data(), static_cast<int>(members.size()));
@@ -1179,7 +1224,7 @@ TEST(SolverKeptTrail, DeferralsKeepTheModelsMinimalAndTheEnumerationComplete) {
         }
         if (!s.addProblemClause(block)) break;
       }
-      EXPECT_EQ(expected, found) << "seed " << seed << (lazy ? " lazy" : "");
+      EXPECT_EQ(expected, found) << "seed " << seed << " way " << way;
     }
     sets += static_cast<int>(expected.size());
   }

@@ -300,6 +300,53 @@ TEST_F(TraceStateDefinesTest, OnlyTheWantedDefinesAreCompiledAndTheyTakeTheFullR
   }
 }
 
+// Traces of one language, one step each, each holding the values of the
+// one before but for a frozen variable (as the counterexamples of a run
+// with frozen failures follow each other): one program run on each gives
+// every define its structure's value, and computes again only what the
+// changed variable reaches (nothing for a trace of the same values).
+TEST_F(TraceStateDefinesTest, TracesOfOneLanguageRecomputeOnlyWhatAChangedFrozenVariableReaches) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<Node*> names;
+    const std::vector<Operand> defines = declare_defines(rng, "f" + std::to_string(seed), 60, &names);
+    Assignment drawn;
+    Trace* first = draw_trace(rng, names, false, &drawn, true);
+    std::vector<int> values;
+    for (const std::vector<int>& at : drawn.at) values.push_back(at[0]);
+    StateDefineProgram program(first);
+    long long full = 0;
+    for (int round = 0; round < 10; ++round) {
+      if (round > 1) values[rng() % kFrozen] ^= 1;  // round 1: the same values again
+      Trace* t = Trace_create_like(st, Trace_language(first), "drawn", TRACE_TYPE_CNTEXAMPLE);
+      TraceStep step = Trace_first_step(t);
+      Assignment a;
+      for (std::size_t v = 0; v < vars_.size(); ++v) {
+        ASSERT_TRUE(Trace_step_put_value(t, step, vars_[v], values[v] != 0 ? T() : F()));
+        a.at.push_back({values[v]});
+      }
+      const long long before = program.computed();
+      ASSERT_TRUE(program.run(t, step, nullptr)) << "seed " << seed;
+      const long long work = program.computed() - before;
+      if (round == 0) {
+        full = work;
+      } else if (round == 1) {
+        EXPECT_EQ(0, work) << "seed " << seed;
+      } else {
+        EXPECT_LT(work, full) << "seed " << seed << " round " << round;
+      }
+      for (std::size_t k = 0; k < names.size(); ++k) {
+        const Value expected = defines[k].value(a, 0);
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_EQ(Trace_step_get_value(t, step, names[k]), *expected != 0 ? T() : F())
+            << "seed " << seed << " round " << round << " define " << k;
+      }
+      Trace_destroy(t);
+    }
+    Trace_destroy(first);
+  }
+}
+
 // A trace's language keeps its variables and every define of a truth value
 // (gates are told so without a type check) and leaves out a define whose
 // value is an array, whatever its shape: the next value of a variable array,

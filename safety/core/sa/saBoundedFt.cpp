@@ -333,34 +333,67 @@ void SaBoundedFt::add_to_cut_set(Node* v, Node* value, Node** cs, int* order) co
 
 bool SaBoundedFt::take_step(Trace* trace, TraceStep step) {
   std::vector<Node*>& values = step_values_;
-  values.clear();
   const std::vector<Node*>& vars = var_list();
   // The failure variables' places, found once for the language of the
-  // run's traces.
+  // run's traces, and the variable at each place of a section (-1: none).
   if (TraceLanguageRef lang = Trace_language(trace); lang != var_places_of_) {
     var_places_of_ = std::move(lang);
     var_places_.clear();
     for (Node* v : vars) var_places_.push_back(Trace_symbol_place(trace, v));
+    for (std::vector<int>& at : var_at_) at.clear();
+    places_in_arrays_ = true;
+    for (std::size_t i = 0; i < var_places_.size(); ++i) {
+      const TracePlace& place = var_places_[i];
+      if (place.section == TRACE_SECTION_INVALID) continue;
+      if (place.section < TRACE_SECTION_FROZEN_VAR || place.section > TRACE_SECTION_INPUT_VAR) {
+        places_in_arrays_ = false;
+        continue;
+      }
+      std::vector<int>& at = var_at_[place.section];
+      const auto index = static_cast<std::size_t>(place.index);
+      if (at.size() <= index) at.resize(index + 1, -1);
+      assert(at[index] < 0 && "SaBoundedFt::take_step: a place per failure variable");
+      at[index] = static_cast<int>(i);
+    }
+    seen_valid_ = false;
   }
   // Read off the step's arrays of the variables' sections (each asked for
   // once), where every place is in one of them.
   Node** arrays[TRACE_SECTION_INPUT_VAR + 1] = {nullptr, nullptr, nullptr, nullptr};
-  bool by_arrays = step != nullptr;
-  for (const TracePlace& place : var_places_) {
-    if (!by_arrays) break;
-    if (place.section == TRACE_SECTION_INVALID) continue;
-    by_arrays = place.section >= TRACE_SECTION_FROZEN_VAR && place.section <= TRACE_SECTION_INPUT_VAR;
-    if (by_arrays && arrays[place.section] == nullptr)
-      arrays[place.section] = Trace_step_var_values(trace, step, place.section);
-    by_arrays = by_arrays && arrays[place.section] != nullptr;
+  bool by_arrays = step != nullptr && places_in_arrays_;
+  for (int section = TRACE_SECTION_FROZEN_VAR; section <= TRACE_SECTION_INPUT_VAR && by_arrays; ++section) {
+    if (var_at_[section].empty()) continue;
+    arrays[section] = Trace_step_var_values(trace, step, section);
+    by_arrays = arrays[section] != nullptr;
   }
-  values.resize(var_places_.size());
-  for (std::size_t i = 0; i < var_places_.size(); ++i) {
-    const TracePlace& place = var_places_[i];
-    if (step == nullptr || place.section == TRACE_SECTION_INVALID) {
-      values[i] = nullptr;
-    } else {
-      values[i] = by_arrays ? arrays[place.section][place.index] : Trace_step_get_value_at(trace, step, place);
+  if (!by_arrays) {
+    seen_valid_ = false;
+    values.resize(var_places_.size());
+    for (std::size_t i = 0; i < var_places_.size(); ++i) {
+      const TracePlace& place = var_places_[i];
+      values[i] = step == nullptr || place.section == TRACE_SECTION_INVALID
+                      ? nullptr
+                      : Trace_step_get_value_at(trace, step, place);
+    }
+    return take_failure_values(values);
+  }
+  // The arrays told apart from those read last (the paths of a run mostly
+  // differ in a few failures): only the places that changed are read.
+  if (!seen_valid_) {
+    values.assign(var_places_.size(), nullptr);
+    for (int section = TRACE_SECTION_FROZEN_VAR; section <= TRACE_SECTION_INPUT_VAR; ++section)
+      seen_[section].assign(var_at_[section].size(), kUnread);
+    seen_valid_ = true;
+  }
+  for (int section = TRACE_SECTION_FROZEN_VAR; section <= TRACE_SECTION_INPUT_VAR; ++section) {
+    const std::vector<int>& at = var_at_[section];
+    const std::size_t count = at.size();
+    if (count == 0) continue;
+    Node* const* now = arrays[section];
+    Node** was = seen_[section].data();
+    for (std::size_t j = next_difference(now, was, 0, count); j < count; j = next_difference(now, was, j + 1, count)) {
+      was[j] = now[j];
+      if (at[j] >= 0) values[static_cast<std::size_t>(at[j])] = now[j];
     }
   }
   return take_failure_values(values);

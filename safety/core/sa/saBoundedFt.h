@@ -213,6 +213,13 @@ class SaBoundedFt {
   // of the traces read (held).
   TraceLanguageRef var_places_of_;
   std::vector<TracePlace> var_places_;
+  // By section (frozen, state, input): the failure variable at each place
+  // (-1: none), and the values the last step read by the arrays held there
+  // (valid while seen_valid_), each path's values kept in step_values_.
+  std::vector<int> var_at_[TRACE_SECTION_INPUT_VAR + 1];
+  std::vector<Node*> seen_[TRACE_SECTION_INPUT_VAR + 1];
+  bool seen_valid_ = false;
+  bool places_in_arrays_ = true;  // no failure variable is placed outside those sections
   // Scratch of each path taken, kept from one to the next.
   std::vector<Node*> step_values_;
   std::vector<const Literal*> equalities_;

@@ -668,13 +668,11 @@ void on_both_parametric_roads(SaEnv& s, const std::string& name, Compute compute
   for (bool smt : {false, true}) {
     ASSERT_EQ(0, Sa_prepare_analysis(s.env(), smt ? SA_ENGINE_SMT : SA_ENGINE_BMC, true, true, false, false))
         << s.err();
-    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    const SaProperty prop = SaEnv::invariant(s.env(), "top");
     ASSERT_NE(nullptr, prop);
-    Prop_set_environment_fsms(s.env(), prop);
     FaultTree* tree = nullptr;
     int status = 1;
-    s.guarded([&] { status = compute(prop, smt, &tree); });
-    Prop_destroy(prop);
+    s.guarded([&] { status = compute(prop.get(), smt, &tree); });
     ASSERT_EQ(0, status) << name << (smt ? " -i" : "") << "\n" << s.err();
     ASSERT_NE(nullptr, tree);
     check(smt, tree);
@@ -902,12 +900,10 @@ TEST(FaultTreeCorpus, TheParametricQuickCoverDeclinesEventsWithNegatedFailures) 
   ASSERT_TRUE(s.load_text(model, task)) << s.err();
   NodeSeq* vars = nullptr;
   get_failure_variables(PellumEnv_get<BddEnc>(s.env(), ENV_BDD_ENCODER), is_failure_var, &vars, nullptr, nullptr);
-  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  const SaProperty prop = SaEnv::invariant(s.env(), "top");
   ASSERT_NE(nullptr, prop);
-  Prop_set_environment_fsms(s.env(), prop);
   std::optional<SaCubeSet> cover;
-  s.guarded([&] { cover = param_region_cover_by_structure(s.env(), prop, vars); });
-  Prop_destroy(prop);
+  s.guarded([&] { cover = param_region_cover_by_structure(s.env(), prop.get(), vars); });
   NodeSeq_destroy(vars);
   EXPECT_FALSE(cover.has_value()) << "the cover of the minimal cut sets leaves out the working failure";
 }
@@ -1177,6 +1173,7 @@ struct ParamRoadRun {
   CutSets cut_sets;
   long violations = -1;
   long long decisions = 0;
+  long long propagations = 0;  // (the SAT road's)
 };
 using ParamRoad = void (*)(const Tree& t, bool frozen, bool history, ParamRoadRun* out);
 
@@ -1228,19 +1225,17 @@ void run_parametric_smt_road(const Tree& t, bool frozen, bool history, ParamRoad
   ASSERT_EQ(0, s.run("build_boolean_model")) << s.err();
   ASSERT_EQ(0, s.run("go_qsol")) << s.err();
   ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_SMT, true, true, false, false)) << s.err();
-  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  const SaProperty prop = SaEnv::invariant(s.env(), "top");
   ASSERT_NE(nullptr, prop);
-  Prop_set_environment_fsms(s.env(), prop);
   FaultTree* tree = nullptr;
   int status = 1;
   s.mark();
   const long long before = qsol_decisions_of_process();
   s.guarded([&] {
-    status = cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", true, true, false,
-                                   &tree);
+    status = cutsets_to_fault_tree(s.env(), prop.get(), nullptr, true, true, false, false, -1, nullptr, "", true, true,
+                                   false, &tree);
   });
   out->decisions = qsol_decisions_of_process() - before;
-  Prop_destroy(prop);
   ASSERT_EQ(0, status) << t.name << "\n" << s.err();
   ASSERT_NE(nullptr, tree) << t.name;
   out->cut_sets = SaEnv::cut_sets_of(tree);
@@ -1298,16 +1293,14 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfRandomTreesAgreeWithBruteForce) {
     brute_force(t, &expected, &probability);
     SaEnv s;
     ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, seed % 6 == 1)));
-    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    const SaProperty prop = SaEnv::invariant(s.env(), "top");
     ASSERT_NE(nullptr, prop);
-    Prop_set_environment_fsms(s.env(), prop);
     FaultTree* tree = nullptr;
     int status = 1;
     s.guarded([&] {
-      status = cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", false, true,
-                                     false, &tree);
+      status = cutsets_to_fault_tree(s.env(), prop.get(), nullptr, true, true, false, false, -1, nullptr, "", false,
+                                     true, false, &tree);
     });
-    Prop_destroy(prop);
     ASSERT_EQ(0, status) << t.name << "\n" << s.err();
     const CutSets found = tree != nullptr ? SaEnv::cut_sets_of(tree) : CutSets{};
     EXPECT_EQ(expected, found) << t.name << (frozen ? " frozen" : " permanent") << "\n"
@@ -1334,16 +1327,14 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfTreesOfManyCutSetsAgreeWithSetAlgebra) 
     const CutSets expected = set_algebra_cut_sets(t);
     SaEnv s;
     ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history)));
-    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    const SaProperty prop = SaEnv::invariant(s.env(), "top");
     ASSERT_NE(nullptr, prop);
-    Prop_set_environment_fsms(s.env(), prop);
     FaultTree* tree = nullptr;
     int status = 1;
     s.guarded([&] {
-      status = cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", false, true,
-                                     false, &tree);
+      status = cutsets_to_fault_tree(s.env(), prop.get(), nullptr, true, true, false, false, -1, nullptr, "", false,
+                                     true, false, &tree);
     });
-    Prop_destroy(prop);
     ASSERT_EQ(0, status) << t.name << "\n" << s.err();
     ASSERT_NE(nullptr, tree) << t.name;
     EXPECT_GT(expected.size(), 1000u) << t.name;
@@ -1353,22 +1344,22 @@ TEST(FaultTreeCorpus, ParametricCutSetsOfTreesOfManyCutSetsAgreeWithSetAlgebra) 
 
 // The parametric cut sets of t on the circuit road (frozen failures, or
 // permanent ones, named as their own history variables with `history`),
-// and the decisions of its SAT searches (the bounded check's and IC3's).
+// and the decisions and propagations of its SAT searches (the bounded
+// check's and IC3's).
 void run_parametric_sat_road(const Tree& t, bool frozen, bool history, ParamRoadRun* out) {
   SaEnv s;
   ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
-  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  const SaProperty prop = SaEnv::invariant(s.env(), "top");
   ASSERT_NE(nullptr, prop);
-  Prop_set_environment_fsms(s.env(), prop);
   FaultTree* tree = nullptr;
   int status = 1;
-  const long long before = Cdcl_decisions_of_process();
+  const long long before = Cdcl_decisions_of_process(), propagated = Cdcl_propagations_of_process();
   s.guarded([&] {
-    status = cutsets_to_fault_tree(s.env(), prop, nullptr, true, true, false, false, -1, nullptr, "", false, true,
+    status = cutsets_to_fault_tree(s.env(), prop.get(), nullptr, true, true, false, false, -1, nullptr, "", false, true,
                                    false, &tree);
   });
   out->decisions = Cdcl_decisions_of_process() - before;
-  Prop_destroy(prop);
+  out->propagations = Cdcl_propagations_of_process() - propagated;
   ASSERT_EQ(0, status) << t.name << "\n" << s.err();
   ASSERT_NE(nullptr, tree) << t.name;
   out->cut_sets = SaEnv::cut_sets_of(tree);
@@ -1396,6 +1387,34 @@ TEST(FaultTreeCorpus, ParametricSatRoadDecidesTheParametersOfTheLatestRegionsLas
   expect_road_decisions_per_cut_set(run_parametric_sat_road, 1, true, false, 5254, 260);
 }
 
+// With frozen failures the property at the first step reads a latch whose
+// next-state function holds a second copy of the tree's circuit, over
+// latches (one per failure) that are false at the start: the bounded
+// check, unrolled from the initial states, takes those latches as the
+// constants they are there, and each parameter it decides no longer
+// propagates through most of that copy. Drawn trees of 1,000 failures (5,254 and 2,971 cut sets): the cut
+// sets are set algebra's, and the road's SAT searches (IC3's included)
+// stay within a bound of propagations per cut set, which do not depend on
+// the machine. With both copies they took 1,330 and 1,520 per cut set,
+// with one 550 and 920.
+TEST(FaultTreeCorpus, ParametricSatRoadPropagatesThroughOneCopyOfFrozenTrees) {
+  const struct {
+    unsigned seed;
+    std::size_t sets;
+  } cases[] = {{1, 5254}, {4, 2971}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, 1000, 2000);
+    const CutSets expected = set_algebra_cut_sets(t);
+    ParamRoadRun run;
+    run_parametric_sat_road(t, true, false, &run);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(expected, run.cut_sets) << t.name;
+    ASSERT_EQ(c.sets, expected.size()) << t.name;
+    EXPECT_LT(run.propagations, 1200 * static_cast<long long>(expected.size()))
+        << t.name << ": " << run.propagations << " propagations";
+  }
+}
+
 // The SMT bounded engine's cut sets of a model and task at a bound, all
 // loops, against the expected ones.
 void expect_smt_bounded_cut_sets(const std::string& model, const std::string& task, int bound, const CutSets& expected,
@@ -1404,18 +1423,16 @@ void expect_smt_bounded_cut_sets(const std::string& model, const std::string& ta
   ASSERT_TRUE(s.load_text(model, task)) << s.err();
   ASSERT_EQ(0, s.run("go_qsol")) << s.err();
   ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_SMT, true, true, false, false)) << s.err();
-  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  const SaProperty prop = SaEnv::invariant(s.env(), "top");
   ASSERT_NE(nullptr, prop);
-  Prop_set_environment_fsms(s.env(), prop);
   FaultTree* tree = nullptr;
   int status = 1;
   const long long before = qsol_decisions_of_process();
   s.guarded([&] {
-    status = find_mcs_qsol_bmc_invar(s.env(), prop, true, bound, 0, 0, true, true, false, false, -1, nullptr, "", &tree,
-                                     nullptr);
+    status = find_mcs_qsol_bmc_invar(s.env(), prop.get(), true, bound, 0, 0, true, true, false, false, -1, nullptr, "",
+                                     &tree, nullptr);
   });
   if (decisions != nullptr) *decisions = qsol_decisions_of_process() - before;
-  Prop_destroy(prop);
   ASSERT_EQ(0, status) << why << "\n" << s.err();
   ASSERT_NE(nullptr, tree) << why;
   EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << why;
@@ -1518,18 +1535,16 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
     const CutSets expected = set_algebra_cut_sets(t);
     SaEnv s;
     ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history)));
-    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    const SaProperty prop = SaEnv::invariant(s.env(), "top");
     ASSERT_NE(nullptr, prop);
-    Prop_set_environment_fsms(s.env(), prop);
     TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
     const int before = TraceMgr_get_size(traces);
     const int k = c.frozen ? 0 : 1;
     const std::string engine = c.engine;
     FaultTree* tree = nullptr;
     const long long conflicts = Cdcl_conflicts_of_process();
-    const int status = run_sat_bounded(s, prop, engine, k, -1, &tree);
+    const int status = run_sat_bounded(s, prop.get(), engine, k, -1, &tree);
     const long long work = Cdcl_conflicts_of_process() - conflicts;
-    Prop_destroy(prop);
     ASSERT_EQ(0, status) << t.name << " " << engine << "\n" << s.err();
     ASSERT_NE(nullptr, tree) << t.name << " " << engine;
     EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name << " " << engine;
@@ -1557,13 +1572,11 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfLargerTreesAgreeWithSetAlgebra) {
   }
   SaEnv s;
   if (!set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history))) std::_Exit(4);
-  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  const SaProperty prop = SaEnv::invariant(s.env(), "top");
   if (prop == nullptr) std::_Exit(5);
-  Prop_set_environment_fsms(s.env(), prop);
   cap_address_space_above_current(rlim_t{1} << 30);
   FaultTree* tree = nullptr;
-  const int status = run_sat_bounded(s, prop, engine, frozen ? 0 : 1, -1, &tree);
-  Prop_destroy(prop);
+  const int status = run_sat_bounded(s, prop.get(), engine, frozen ? 0 : 1, -1, &tree);
   if (status != 0 || tree == nullptr) std::_Exit(6);
   double p = -1;
   s.guarded([&] { p = compute_ft_probability(s.env(), Sa_get_task(s.env()), tree, false, false, nullptr); });
@@ -1642,22 +1655,20 @@ void expect_witnesses_fail_exactly_their_cut_sets(const Tree& t, bool frozen, bo
   } else {
     ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
   }
-  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  const SaProperty prop = SaEnv::invariant(s.env(), "top");
   ASSERT_NE(nullptr, prop);
-  Prop_set_environment_fsms(s.env(), prop);
   TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
   const int before = TraceMgr_get_size(traces);
   FaultTree* tree = nullptr;
   int status = 1;
   if (smt) {
     s.guarded([&] {
-      status = find_mcs_qsol_bmc_invar(s.env(), prop, true, k, 0, 0, true, true, false, false, -1, nullptr, "", &tree,
-                                       nullptr);
+      status = find_mcs_qsol_bmc_invar(s.env(), prop.get(), true, k, 0, 0, true, true, false, false, -1, nullptr, "",
+                                       &tree, nullptr);
     });
   } else {
-    status = run_sat_bounded(s, prop, engine, k, -1, &tree);
+    status = run_sat_bounded(s, prop.get(), engine, k, -1, &tree);
   }
-  Prop_destroy(prop);
   ASSERT_EQ(0, status) << label << "\n" << s.err();
   ASSERT_NE(nullptr, tree) << label;
   EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
@@ -1686,12 +1697,10 @@ TEST(FaultTreeCorpus, OkFlagsHaveThePlainTreesCutSetsOnEveryEngine) {
     for (const char* engine : {"bmc", "bmc_inc", "sbmc"}) {
       SaEnv s;
       ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t)));
-      Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+      const SaProperty prop = SaEnv::invariant(s.env(), "top");
       ASSERT_NE(nullptr, prop);
-      Prop_set_environment_fsms(s.env(), prop);
       FaultTree* tree = nullptr;
-      const int status = run_sat_bounded(s, prop, engine, c.frozen ? 0 : 1, -1, &tree);
-      Prop_destroy(prop);
+      const int status = run_sat_bounded(s, prop.get(), engine, c.frozen ? 0 : 1, -1, &tree);
       ASSERT_EQ(0, status) << why << " " << engine << "\n" << s.err();
       ASSERT_NE(nullptr, tree) << why << " " << engine;
       EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << why << " " << engine;
@@ -1793,22 +1802,20 @@ TEST(FaultTreeCorpus, SatBoundedEnginesInTheEventsOrderGiveTheBddEnginesCutSetsA
         const CutSets expected = k >= (v.frozen ? 0 : 1) ? reference_sets : CutSets();
         SaEnv s;
         ASSERT_TRUE(set_up_for_sat_engines(s, model, task)) << label;
-        Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+        const SaProperty prop = SaEnv::invariant(s.env(), "top");
         ASSERT_NE(nullptr, prop);
-        Prop_set_environment_fsms(s.env(), prop);
         TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
         const int before = TraceMgr_get_size(traces);
         FaultTree* tree = nullptr;
         int status = 1;
         if (engine.completeness || std::string(engine.name) != "sbmc") {
-          status = run_sat_bounded(s, prop, engine.name, k, -1, &tree);
+          status = run_sat_bounded(s, prop.get(), engine.name, k, -1, &tree);
         } else {
           s.guarded([&] {
-            status = ComputeFaultTreeSbmcInc(s.env(), prop, k, 0, true, false, false, true, true, false, false, false,
-                                             -1, nullptr, "", &tree, nullptr);
+            status = ComputeFaultTreeSbmcInc(s.env(), prop.get(), k, 0, true, false, false, true, true, false, false,
+                                             false, -1, nullptr, "", &tree, nullptr);
           });
         }
-        Prop_destroy(prop);
         ASSERT_EQ(0, status) << label << "\n" << s.err();
         ASSERT_NE(nullptr, tree) << label;
         EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
@@ -1853,18 +1860,16 @@ TEST(FaultTreeCorpus, SatBoundedSearchesDecideTheFailuresInTheEventsOrder) {
     const CutSets expected = set_algebra_cut_sets(t);
     SaEnv s;
     ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, !c.history), ftcorpus::task_file(t, c.history)));
-    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    const SaProperty prop = SaEnv::invariant(s.env(), "top");
     ASSERT_NE(nullptr, prop);
-    Prop_set_environment_fsms(s.env(), prop);
     FaultTree* tree = nullptr;
     TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
     const int before = TraceMgr_get_size(traces);
     const long long decisions = Cdcl_decisions_of_process(), conflicts = Cdcl_conflicts_of_process();
-    const int status = run_sat_bounded(s, prop, "bmc", c.history ? 1 : 0, -1, &tree);
+    const int status = run_sat_bounded(s, prop.get(), "bmc", c.history ? 1 : 0, -1, &tree);
     const double sets = static_cast<double>(expected.size());
     const double per_set[2] = {static_cast<double>(Cdcl_decisions_of_process() - decisions) / sets,
                                static_cast<double>(Cdcl_conflicts_of_process() - conflicts) / sets};
-    Prop_destroy(prop);
     ASSERT_EQ(0, status) << t.name << "\n" << s.err();
     ASSERT_NE(nullptr, tree) << t.name;
     EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name;
@@ -2132,18 +2137,16 @@ void run_simple_path_with_completeness(const Tree& t, bool frozen, bool history,
                                        const CutSets& expected, const std::string& label, long long* conflicts) {
   SaEnv s;
   ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
-  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  const SaProperty prop = SaEnv::invariant(s.env(), "top");
   ASSERT_NE(nullptr, prop);
-  Prop_set_environment_fsms(s.env(), prop);
   FaultTree* tree = nullptr;
   int status = 1;
   const long long start = Cdcl_conflicts_of_process();
   s.guarded([&] {
-    status = ComputeFaultTreeSbmcInc(s.env(), prop, bound, limit, true, false, true, true, true, false, false, false,
-                                     -1, nullptr, "", &tree, nullptr);
+    status = ComputeFaultTreeSbmcInc(s.env(), prop.get(), bound, limit, true, false, true, true, true, false, false,
+                                     false, -1, nullptr, "", &tree, nullptr);
   });
   *conflicts = Cdcl_conflicts_of_process() - start;
-  Prop_destroy(prop);
   ASSERT_EQ(0, status) << label << "\n" << s.err();
   ASSERT_NE(nullptr, tree) << label;
   EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
@@ -2288,17 +2291,15 @@ TEST(FaultTreeCorpus, SimplePathCutSetsOfDelayedTreesAtEveryBoundAgreeWithTheBdd
       const CutSets by_bound = delayed_cut_sets(t, delay, frozen ? 0 : 1, k);
       later += by_bound != delayed_cut_sets(t, delay, frozen ? 0 : 1, k - 1) && k > 1 ? 1 : 0;
       for (const bool completeness : {false, true}) {
-        Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+        const SaProperty prop = SaEnv::invariant(s.env(), "top");
         ASSERT_NE(nullptr, prop);
-        Prop_set_environment_fsms(s.env(), prop);
         FaultTree* tree = nullptr;
         int status = 1;
         s.guarded([&] {
-          status = ComputeFaultTreeSbmcInc(s.env(), prop, k, 0, true, false, completeness, true, true, false, false,
-                                           false, -1, nullptr, "", &tree, nullptr);
+          status = ComputeFaultTreeSbmcInc(s.env(), prop.get(), k, 0, true, false, completeness, true, true, false,
+                                           false, false, -1, nullptr, "", &tree, nullptr);
         });
         const std::string out = s.out();
-        Prop_destroy(prop);
         const std::string run = label + " -k " + std::to_string(k) + (completeness ? " -c" : "");
         ASSERT_EQ(0, status) << run << "\n" << s.err();
         const bool proved = out.find("-- no further mcs exist\n") != std::string::npos ||
@@ -2319,15 +2320,13 @@ TEST(FaultTreeCorpus, SimplePathCutSetsOfDelayedTreesAtEveryBoundAgreeWithTheBdd
 // SAT engines: its status (1 where the property could not be made), the
 // tree in *tree.
 int simple_path_to_bound_3_with_completeness(SaEnv& s, FaultTree** tree) {
-  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  const SaProperty prop = SaEnv::invariant(s.env(), "top");
   if (prop == nullptr) return 1;
-  Prop_set_environment_fsms(s.env(), prop);
   int status = 1;
   s.guarded([&] {
-    status = ComputeFaultTreeSbmcInc(s.env(), prop, 3, 0, true, false, true, true, true, false, false, false, -1,
+    status = ComputeFaultTreeSbmcInc(s.env(), prop.get(), 3, 0, true, false, true, true, true, false, false, false, -1,
                                      nullptr, "", tree, nullptr);
   });
-  Prop_destroy(prop);
   return status;
 }
 
@@ -2436,17 +2435,15 @@ long long bounded_run_work(const Tree& t, bool frozen, const char* engine, int k
     ADD_FAILURE() << label << ": " << ready.message();
     return -1;
   }
-  Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+  const SaProperty prop = SaEnv::invariant(s.env(), "top");
   if (prop == nullptr) {
     ADD_FAILURE() << label << ": no property";
     return -1;
   }
-  Prop_set_environment_fsms(s.env(), prop);
   FaultTree* tree = nullptr;
   const long long start = count();
-  const int status = run_sat_bounded(s, prop, engine, k, -1, &tree, limit);
+  const int status = run_sat_bounded(s, prop.get(), engine, k, -1, &tree, limit);
   const long long work = count() - start;
-  Prop_destroy(prop);
   if (status != 0 || tree == nullptr) {
     ADD_FAILURE() << label << ": status " << status << "\n" << s.err();
     return -1;
@@ -2566,13 +2563,11 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsOfTreesWithNegationsAgreeWithBruteForce) 
     const std::string engine = engines[seed % 3];
     SaEnv s;
     ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, false)));
-    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    const SaProperty prop = SaEnv::invariant(s.env(), "top");
     ASSERT_NE(nullptr, prop);
-    Prop_set_environment_fsms(s.env(), prop);
     const int k = frozen ? 0 : 1;
     FaultTree* tree = nullptr;
-    const int status = run_sat_bounded(s, prop, engine, k, failures, &tree);
-    Prop_destroy(prop);
+    const int status = run_sat_bounded(s, prop.get(), engine, k, failures, &tree);
     ASSERT_EQ(0, status) << t.name << " " << engine << "\n" << s.err();
     const CutSets found = tree != nullptr ? SaEnv::cut_sets_of(tree) : CutSets{};
     EXPECT_EQ(expected, found) << t.name << " " << engine << " failures " << failures << "\n"
@@ -2601,12 +2596,10 @@ TEST(FaultTreeCorpus, SatBoundedCutSetsAtLaterBoundsAgreeWithBruteForce) {
     for (const char* engine : {"bmc", "bmc_inc", "sbmc"}) {
       SaEnv s;
       ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, seed % 4 == 1)));
-      Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+      const SaProperty prop = SaEnv::invariant(s.env(), "top");
       ASSERT_NE(nullptr, prop);
-      Prop_set_environment_fsms(s.env(), prop);
       FaultTree* tree = nullptr;
-      const int status = run_sat_bounded(s, prop, engine, k, failures, &tree);
-      Prop_destroy(prop);
+      const int status = run_sat_bounded(s, prop.get(), engine, k, failures, &tree);
       const std::string label = t.name + " " + engine + " -k " + std::to_string(k);
       ASSERT_EQ(0, status) << label << "\n" << s.err();
       const CutSets found = tree != nullptr ? SaEnv::cut_sets_of(tree) : CutSets{};
@@ -2655,16 +2648,14 @@ TEST(FaultTreeCorpus, FailuresAliasedByInvariantsKeepTheirMinimalCutSets) {
         });
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_EQ(0, Sa_prepare_analysis(s.env(), SA_ENGINE_SMT, true, true, false, false)) << s.err();
-    Prop* prop = Prop_create_from_string(s.env(), "top", Prop_Invar);
+    const SaProperty prop = SaEnv::invariant(s.env(), "top");
     ASSERT_NE(nullptr, prop);
-    Prop_set_environment_fsms(s.env(), prop);
     FaultTree* tree = nullptr;
     int status = 1;
     s.guarded([&] {
-      status = find_mcs_qsol_bmc_invar(s.env(), prop, true, frozen ? 0 : 2, 0, 0, true, true, false, false, -1, nullptr,
-                                       "", &tree, nullptr);
+      status = find_mcs_qsol_bmc_invar(s.env(), prop.get(), true, frozen ? 0 : 2, 0, 0, true, true, false, false, -1,
+                                       nullptr, "", &tree, nullptr);
     });
-    Prop_destroy(prop);
     ASSERT_EQ(0, status) << t.name << "\n" << s.err();
     ASSERT_NE(nullptr, tree) << t.name;
     EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << t.name << " bounded\n" << aliased_model(t, frozen);

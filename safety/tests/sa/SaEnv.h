@@ -7,6 +7,7 @@
 //   EXPECT_EQ(r.cut_sets, (CutSets{{"fa", "fb"}}));
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ struct SaResult {
   FaultTree* tree = nullptr;
   int failure_set_nodes = 0;  // the failure-state set's diagram
 };
+
+struct PropDestroy {
+  void operator()(Prop* p) const { Prop_destroy(p); }
+};
+// A property a test makes, destroyed with its owner.
+using SaProperty = std::unique_ptr<Prop, PropDestroy>;
 
 class SaEnv : public FeShell {
  public:
@@ -73,24 +80,30 @@ class SaEnv : public FeShell {
     return Sa_prepare_analysis(env(), SA_ENGINE_BDD, true, true, false, false) == 0;
   }
 
+  // The invariant `text` over the environment's machines (null when it does
+  // not parse).
+  static SaProperty invariant(PellumEnv* env, const char* text) {
+    SaProperty p(Prop_create_from_string(env, text, Prop_Invar));
+    if (p) Prop_set_environment_fsms(env, p.get());
+    return p;
+  }
+
   // The fault tree of the event (a next-expression over the model).
   SaResult fault_tree(const std::string& event, bool layering = false, bool dcoi = false) {
     SaResult r;
-    Prop* prop = Prop_create_from_string(env(), event.c_str(), Prop_Invar);
+    const SaProperty prop = invariant(env(), event.c_str());
     if (prop == nullptr) return r;
-    Prop_set_environment_fsms(env(), prop);
     bdd_ptr f = nullptr;
     bdd_ptr cut_union = nullptr;  // asked for as the command does: the minimisation that also gives it
     guarded([&] {
-      r.status = compute_fault_tree_bdd(env(), prop, dcoi, layering, true, true, false, false, -1, nullptr, "", &r.tree,
-                                        &f, &cut_union);
+      r.status = compute_fault_tree_bdd(env(), prop.get(), dcoi, layering, true, true, false, false, -1, nullptr, "",
+                                        &r.tree, &f, &cut_union);
     });
     if (cut_union != nullptr) bdd_free(dd(), cut_union);
     if (f != nullptr) {
       r.failure_set_nodes = bdd_size(dd(), f);
       bdd_free(dd(), f);
     }
-    Prop_destroy(prop);
     if (r.status == 0 && r.tree != nullptr) {
       r.cut_sets = cut_sets_of(r.tree);
       guarded([&] { r.probability = compute_ft_probability(env(), Sa_get_task(env()), r.tree, false, false, nullptr); });
@@ -101,13 +114,11 @@ class SaEnv : public FeShell {
   // The implicants of the prime-implicant tree, with "NOT " events.
   SaResult prime_implicants(const std::string& event) {
     SaResult r;
-    Prop* prop = Prop_create_from_string(env(), event.c_str(), Prop_Invar);
+    const SaProperty prop = invariant(env(), event.c_str());
     if (prop == nullptr) return r;
-    Prop_set_environment_fsms(env(), prop);
     guarded([&] {
-      r.status = compute_prime_implicants_bdd(env(), prop, false, false, true, false, -1, nullptr, "", &r.tree);
+      r.status = compute_prime_implicants_bdd(env(), prop.get(), false, false, true, false, -1, nullptr, "", &r.tree);
     });
-    Prop_destroy(prop);
     if (r.status == 0 && r.tree != nullptr) r.cut_sets = cut_sets_of(r.tree);
     return r;
   }

@@ -144,6 +144,7 @@ bool StateDefineProgram::compute(std::size_t i, Trace* trace, TraceStep step) {
   long long* v = values_.data();
   char* k = known_.data();
   const Instr& x = code_[i];
+  ++computed_;
   const auto a = static_cast<std::size_t>(x.a), b = static_cast<std::size_t>(x.b), c = static_cast<std::size_t>(x.c);
   switch (x.op) {
     case Op::kUnknown: k[i] = 0; return true;
@@ -221,21 +222,23 @@ void StateDefineProgram::index_users() {
         return;
     }
   };
-  frozen_loads_.clear();
-  const auto states = static_cast<std::size_t>(lang_->section_count[TRACE_SECTION_STATE_VAR]);
-  state_load_start_.assign(states + 1, 0);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (code_[i].op == Op::kFrozen) frozen_loads_.push_back(i);
-    if (code_[i].op == Op::kState) ++state_load_start_[static_cast<std::size_t>(code_[i].a) + 1];
-    operands(i, [&](int o) { ++count[static_cast<std::size_t>(o) + 1]; });
-  }
-  for (std::size_t j = 0; j < states; ++j) state_load_start_[j + 1] += state_load_start_[j];
-  state_loads_.assign(static_cast<std::size_t>(state_load_start_[states]), 0);
-  std::vector<int> next(state_load_start_.begin(), state_load_start_.end() - 1);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (code_[i].op == Op::kState)
-      state_loads_[static_cast<std::size_t>(next[static_cast<std::size_t>(code_[i].a)]++)] = i;
-  }
+  // The loads of each variable of a section, by its index there.
+  auto index_loads = [&](Op op, int section, std::vector<int>* start, std::vector<std::size_t>* loads) {
+    const auto vars = static_cast<std::size_t>(lang_->section_count[section]);
+    start->assign(vars + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (code_[i].op == op) ++(*start)[static_cast<std::size_t>(code_[i].a) + 1];
+    }
+    for (std::size_t j = 0; j < vars; ++j) (*start)[j + 1] += (*start)[j];
+    loads->assign(static_cast<std::size_t>((*start)[vars]), 0);
+    std::vector<int> next(start->begin(), start->end() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (code_[i].op == op) (*loads)[static_cast<std::size_t>(next[static_cast<std::size_t>(code_[i].a)]++)] = i;
+    }
+  };
+  index_loads(Op::kFrozen, TRACE_SECTION_FROZEN_VAR, &frozen_load_start_, &frozen_loads_);
+  index_loads(Op::kState, TRACE_SECTION_STATE_VAR, &state_load_start_, &state_loads_);
+  for (std::size_t i = 0; i < n; ++i) operands(i, [&](int o) { ++count[static_cast<std::size_t>(o) + 1]; });
   user_start_.assign(n + 1, 0);
   for (std::size_t i = 0; i < n; ++i) user_start_[i + 1] = user_start_[i] + count[i + 1];
   users_.assign(static_cast<std::size_t>(user_start_[n]), 0);
@@ -269,7 +272,11 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
   known_.resize(n);
   loaded_.resize(n, nullptr);
   const auto states = static_cast<std::size_t>(lang_->section_count[TRACE_SECTION_STATE_VAR]);
-  const bool kept = held_ == n && last_state_.size() == states;
+  const auto frozen = static_cast<std::size_t>(lang_->section_count[TRACE_SECTION_FROZEN_VAR]);
+  const bool kept = held_ == n && last_state_.size() == states && last_frozen_.size() == frozen;
+  // A trace without frozen values has none read.
+  const std::vector<Node*> no_frozen(trace->frozen_values == nullptr ? frozen : 0, nullptr);
+  Node* const* frozen_now = trace->frozen_values != nullptr ? trace->frozen_values : no_frozen.data();
   held_ = 0;  // until the run ends well
   if (!kept) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -281,6 +288,7 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
       last_state_.assign(step->state_values, step->state_values + states);
     else
       last_state_.assign(states, nullptr);
+    last_frozen_.assign(frozen_now, frozen_now + frozen);
   } else {
     queued_.resize(n, 0);
     // The instruction's result is computed again; its users are queued
@@ -305,19 +313,22 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
       }
       return false;
     };
-    for (const std::size_t i : frozen_loads_) {
-      if (trace->frozen_values[code_[i].a] != loaded_[i] && !redo(i)) return give_up();
-    }
+    auto reload = [&](Node* const* now, std::vector<Node*>* last, std::size_t count, const std::vector<int>& start,
+                      const std::vector<std::size_t>& loads) {
+      Node** was = last->data();
+      for (std::size_t j = next_difference(now, was, 0, count); j < count;
+           j = next_difference(now, was, j + 1, count)) {
+        was[j] = now[j];
+        for (int l = start[j]; l < start[j + 1]; ++l) {
+          if (!redo(loads[static_cast<std::size_t>(l)])) return false;
+        }
+      }
+      return true;
+    };
+    if (!reload(frozen_now, &last_frozen_, frozen, frozen_load_start_, frozen_loads_)) return give_up();
     const std::vector<Node*> none(step->state_values == nullptr ? states : 0, nullptr);
     Node* const* now = step->state_values != nullptr ? step->state_values : none.data();
-    Node** was = last_state_.data();
-    for (std::size_t j = next_difference(now, was, 0, states); j < states;
-         j = next_difference(now, was, j + 1, states)) {
-      was[j] = now[j];
-      for (int l = state_load_start_[j]; l < state_load_start_[j + 1]; ++l) {
-        if (!redo(state_loads_[static_cast<std::size_t>(l)])) return give_up();
-      }
-    }
+    if (!reload(now, &last_state_, states, state_load_start_, state_loads_)) return give_up();
     while (!pending_.empty()) {
       const std::size_t i = pending_.top();
       pending_.pop();

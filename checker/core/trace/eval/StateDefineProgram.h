@@ -42,6 +42,8 @@ class StateDefineProgram {
   bool run(Trace* trace, TraceStep step, const std::function<bool(Node*)>& wanted);
   // How many state defines are compiled so far.
   int compiled_defines() const { return compiled_; }
+  // How many instructions the runs computed, all told.
+  long long computed() const { return computed_; }
 
  private:
   enum class Op : unsigned char {
@@ -88,6 +90,7 @@ class StateDefineProgram {
   static constexpr int kNotCompiled = -2;
   std::vector<Node*> defines_;
   int compiled_ = 0;
+  long long computed_ = 0;
   std::vector<long long> values_;
   std::vector<char> known_;
   // The results of the last run that ended well hold for its first held_
@@ -95,12 +98,15 @@ class StateDefineProgram {
   std::size_t held_ = 0;
   std::vector<Node*> loaded_;
   // Made by a full run: the users of each instruction (those of i at
-  // users_[user_start_[i] .. user_start_[i + 1])), the loads of frozen
-  // variables, and those of each state variable (of
-  // variable j at state_loads_[state_load_start_[j] .. state_load_start_[j
-  // + 1])); the state values the last run read, every variable's: a run
-  // finds the variables that changed by telling the two arrays apart.
+  // users_[user_start_[i] .. user_start_[i + 1])), and the loads of each
+  // frozen and each state variable (of state variable j at
+  // state_loads_[state_load_start_[j] .. state_load_start_[j + 1]), the
+  // frozen ones alike); the frozen and state values the last run read,
+  // every variable's: a run finds the variables that changed by telling
+  // the two arrays apart.
+  std::vector<int> frozen_load_start_;
   std::vector<std::size_t> frozen_loads_;
+  std::vector<Node*> last_frozen_;
   std::vector<int> state_load_start_;
   std::vector<std::size_t> state_loads_;
   std::vector<Node*> last_state_;

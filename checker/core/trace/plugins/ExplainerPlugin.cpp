@@ -116,6 +116,13 @@ class ExplainerPlugin : public TracePlugin {
   };
   // Counts the resets of visible_at_.
   unsigned visibility_epoch_ = 0;
+  // Whether a dump evaluates the defines, and all of them, judged on the
+  // visibility of an epoch for a mask of shown sections (epoch 0: none).
+  unsigned judged_epoch_ = 0;
+  unsigned judged_mask_ = 0;
+  bool judged_defines_ = false;
+  bool judged_evaluate_ = false;
+  bool judged_all_shown_ = false;
   // The section's lines where the step's values are mostly the last dump's:
   // the runs of places holding the values they held then are copied with
   // their ends, the others judged one by one (print_part without a
@@ -539,7 +546,10 @@ int ExplainerPlugin::action() {
   // Defines no one sees (every gate of a circuit, say) are not evaluated.
   const unsigned define_mask = TRACE_MASK_STATE_DEFINES | TRACE_MASK_TRANSITION_DEFINES;
   const unsigned shown_mask = (input_mask | state_mask | comb_mask) & define_mask;
-  const bool evaluate = defines && shows_any(shown_mask);
+  // While the visibility is kept, so are the answers below (the language
+  // is the same).
+  const bool judged = judged_epoch_ == visibility_epoch_ && judged_mask_ == shown_mask && judged_defines_ == defines;
+  const bool evaluate = judged ? judged_evaluate_ : defines && shows_any(shown_mask);
   // Only the defines printed are evaluated (a circuit's output reads a few
   // hundred of its thousands of gates); shows_any has judged each one.
   // The defines are asked in the order of their sections, mostly: the
@@ -562,13 +572,18 @@ int ExplainerPlugin::action() {
   };
   // Every define of the language shown: all of them are evaluated, without
   // asking for each one.
-  bool all_shown = evaluate;
-  for (int s = TRACE_SECTION_STATE_DEFINE; s < TRACE_SECTION_END && all_shown; ++s) {
+  bool all_shown = judged ? judged_all_shown_ : evaluate;
+  for (int s = TRACE_SECTION_STATE_DEFINE; s < TRACE_SECTION_END && all_shown && !judged; ++s) {
     if (lang.section_count[s] == 0) continue;
     all_shown = (shown_mask & (1u << s)) != 0;
     for (int i = 0; i < lang.section_count[s] && all_shown; ++i)
       all_shown = visible_at_[s][static_cast<std::size_t>(i)] > 0;
   }
+  judged_epoch_ = visibility_epoch_;
+  judged_mask_ = shown_mask;
+  judged_defines_ = defines;
+  judged_evaluate_ = evaluate;
+  judged_all_shown_ = all_shown;
   const std::function<bool(Node*)> every;
   const std::function<bool(Node*)>& wanted = all_shown ? every : shown;
   const TracePluginRange range = trace_plugin_range(this);
