@@ -172,14 +172,25 @@ SatSolverGroup SatSolver_get_permanent_group(const SatSolver* self) {
   return static_cast<SatSolverGroup>(SatSolver_ptr_to_int(self->existingGroups->first->element));
 }
 
-SatSolverResult SatSolver_solve_all_groups(SatSolver* self) {
-  return self->timedSolve([self]() -> SatSolverResult {
+namespace {
+
+// A timed solve of every group, unsatisfiable at once where a group is
+// known to be (a pause asked for this solve ends with it).
+template <class Solve>
+SatSolverResult solve_every_group(SatSolver* self, const Solve& solve) {
+  return self->timedSolve([self, &solve]() -> SatSolverResult {
     if (!Olist_is_empty(self->unsatisfiableGroups)) {
-      self->pause_after_conflicts(-1);  // a pause asked for this solve ends with it
+      self->pause_after_conflicts(-1);
       return SAT_RESULT_UNSATISFIABLE;
     }
-    return self->solve_all_groups();
+    return solve();
   });
+}
+
+}  // namespace
+
+SatSolverResult SatSolver_solve_all_groups(SatSolver* self) {
+  return solve_every_group(self, [self] { return self->solve_all_groups(); });
 }
 
 SatSolverResult SatSolver_solve_all_groups_assume(SatSolver* self, LinkedStack* assumptions) {
@@ -187,13 +198,7 @@ SatSolverResult SatSolver_solve_all_groups_assume(SatSolver* self, LinkedStack* 
 }
 
 SatSolverResult SatSolver_solve_all_groups_under(SatSolver* self, const std::vector<int>& cnf_literals) {
-  return self->timedSolve([self, &cnf_literals]() -> SatSolverResult {
-    if (!Olist_is_empty(self->unsatisfiableGroups)) {
-      self->pause_after_conflicts(-1);
-      return SAT_RESULT_UNSATISFIABLE;
-    }
-    return self->solve_all_groups_under(cnf_literals);
-  });
+  return solve_every_group(self, [self, &cnf_literals] { return self->solve_all_groups_under(cnf_literals); });
 }
 
 void SatSolver_pause_after_conflicts(SatSolver* self, long long conflicts) { self->pause_after_conflicts(conflicts); }

@@ -809,7 +809,7 @@ class SimplePathCheck {
   // "State j differs from every state before it" as clauses, each closed by
   // 0: per earlier state i, a fresh literal per state bit that implies the
   // bit's values at i and j differ, and the clause of those literals.
-  std::vector<int> differs_clauses(int j) const {
+  std::vector<int> differs_clauses(int j) {
     std::vector<int> clauses;
     const std::vector<int>& at_j = bits_at(j);
     for (int i = 0; i < j; ++i) {
@@ -827,7 +827,7 @@ class SimplePathCheck {
 
   // The CNF variables of the state bits at step t, numbered at the first
   // question.
-  const std::vector<int>& bits_at(int t) const {
+  const std::vector<int>& bits_at(int t) {
     while (static_cast<int>(bits_.size()) <= t) {
       const int step = static_cast<int>(bits_.size());
       std::vector<int>& at = bits_.emplace_back();
@@ -843,7 +843,7 @@ class SimplePathCheck {
   const Search& s_;
   SideSolver solver_;
   std::vector<be_ptr> state_vars_;
-  mutable std::vector<std::vector<int>> bits_;  // [t]: the state bits' CNF variables at step t
+  std::vector<std::vector<int>> bits_;  // [t]: the state bits' CNF variables at step t
   int unrolled_ = 0;
   std::vector<SatSolverGroup> distinct_;  // [j - 1]: state j differs from the states before it
   std::vector<SatSolverGroup> avoided_;   // [i]: the event is false at step i
