@@ -194,7 +194,7 @@ SatSolverResult SatSolver_solve_all_groups(SatSolver* self) {
 }
 
 SatSolverResult SatSolver_solve_all_groups_assume(SatSolver* self, LinkedStack* assumptions) {
-  return self->timedSolve([self, assumptions]() { return self->solve_all_groups_assume(assumptions); });
+  return solve_every_group(self, [self, assumptions] { return self->solve_all_groups_assume(assumptions); });
 }
 
 SatSolverResult SatSolver_solve_all_groups_under(SatSolver* self, const std::vector<int>& cnf_literals) {
