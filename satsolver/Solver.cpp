@@ -64,7 +64,7 @@ SatVar Solver::newVariable(TruthValue userPol, bool decision) {
   maybeWatched.reset(makeLit(v, false));
   maybeWatched.reset(makeLit(v, true));
   values.insert(v, kUndef, kUndef);
-  preferredHead = 0;
+  restartPreferredScan();
   if (preferredMark.has(v)) preferredMark[v] = 0;  // a variable made again is no longer preferred
   if (deferredAt.has(v) && deferredAt[v] >= 0) {
     deferredAt[v] = -1;
@@ -581,9 +581,15 @@ void Solver::backtrackTo(int level) {
   // list within a few times the variables)
   if (heapPending.size() > 2 * nextVariable) settleDecisionHeap();
   propagationHead = start;
-  preferredHead = 0;
+  if (level >= preferredHeadValidFrom) {
+    preferredHead = levelPreferredHeads[level];
+  } else {
+    preferredHead = 0;
+    preferredHeadValidFrom = level;
+  }
   trail.shrink(trail.size() - keptEnd);
   levelStarts.shrink(levelStarts.size() - level);
+  levelPreferredHeads.shrink(levelPreferredHeads.size() - level);
 }
 
 }  // namespace Lumisat

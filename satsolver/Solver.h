@@ -98,7 +98,7 @@ class Solver {
   void settleAtRoot() { backtrackTo(0); }
   void addPreferredVariable(SatVar v) {
     preferred.push(v);
-    preferredHead = 0;
+    restartPreferredScan();
     if (preferredByActivity) holdPreferred(v);
   }
   void clearPreferredVariables() {
@@ -111,7 +111,7 @@ class Solver {
       }
     }
     preferred.clear();
-    preferredHead = 0;
+    restartPreferredScan();
     preferredHeap.clear();
     dropDeferred();
   }
@@ -356,9 +356,20 @@ class Solver {
   ClauseArena arena;
   Vector<SatVar> preferred;
   // Every preferred variable before this position is assigned: a variable
-  // becomes unassigned only on backtracking or when it is (re)created, and
-  // both reset it, so the decision scan need not start over each time.
+  // becomes unassigned only on backtracking or when it is (re)created, so
+  // the decision scan need not start over each time. Each level keeps the
+  // position it was opened at (every variable before it was assigned below
+  // the level, so a backtrack to the level below keeps them assigned): a
+  // backtrack goes back to that position instead of the list's start, unless
+  // the list or a variable changed since the level was opened (the levels
+  // from `preferredHeadValidFrom` on were opened after the last change).
   int preferredHead = 0;
+  Vector<int32_t> levelPreferredHeads;
+  int preferredHeadValidFrom = 0;
+  void restartPreferredScan() {
+    preferredHead = 0;
+    preferredHeadValidFrom = decisionLevel();
+  }
   // By activity: the unassigned preferred variables (and some assigned
   // ones, dropped when they come to the top), and the mark of each
   // variable on the list.
@@ -486,7 +497,10 @@ class Solver {
   void bumpVariable(SatVar v);
   void bumpClause(Clause& c);
   TruthValue searchUntilRestart(int limit);
-  void newDecisionLevel() { levelStarts.push(trail.size()); }
+  void newDecisionLevel() {
+    levelStarts.push(trail.size());
+    levelPreferredHeads.push(preferredHead);
+  }
   template <bool kExactLevels>
   ClauseRef propagateFrom();
   Vector<SatLit> backtrackScratch;  // the literals a backtrack unassigns where it keeps some

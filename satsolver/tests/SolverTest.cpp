@@ -508,6 +508,76 @@ TEST(SolverDecisions, PreferredVariablesAfterBackjumpsAndAcrossSolves) {
   }
 }
 
+// Preferred variables in the order of their list, true first: whatever the
+// backjumps, restarts and earlier solves, a model's preferred variables are
+// the largest allowed values in that order (read as a binary number, the
+// first variable highest). Held against brute force on drawn clauses that
+// force many backjumps over the list, solved from level 0 and on a kept
+// trail, with clauses added between solves (a random clause or the model's
+// preferred values blocked), the list drawn anew between some solves, and
+// chronological backtracking in some sessions.
+TEST(SolverDecisions, PreferredListOrderGivesTheLargestAllowedValuesAfterEveryBackjump) {
+  constexpr int kVars = 11;
+  int compared = 0;
+  for (unsigned seed = 1; seed <= 160; seed++) {
+    std::mt19937 rng(seed);
+    Cnf cnf = sattest::randomCnf(rng, kVars, 30 + static_cast<int>(seed % 25), 3);
+    Solver s(false);
+    const bool kept = seed % 2 == 0;
+    s.keepTrailAfterModels(kept);
+    if (seed % 5 == 0) s.setChronologicalAbove(1);
+    if (!sattest::addCnf(s, cnf, kVars)) continue;
+    s.polarityMode = kFalse;
+    std::vector<SatVar> order;
+    const auto drawOrder = [&] {
+      order.clear();
+      for (SatVar v = 0; v < kVars; v++)
+        if (rng() % 3 != 0) order.push_back(v);
+      std::shuffle(order.begin(), order.end(), rng);
+      s.clearPreferredVariables();
+      for (SatVar v : order) s.addPreferredVariable(v);
+    };
+    drawOrder();
+    for (int round = 0; round < 24; round++) {
+      // The largest allowed values of the list by brute force.
+      std::vector<bool> value(kVars);
+      int64_t best = -1;
+      for (uint64_t m = 0; m < (uint64_t{1} << kVars); m++) {
+        for (int v = 0; v < kVars; v++) value[v] = ((m >> v) & 1) != 0;
+        if (!sattest::satisfiedBy(cnf, value)) continue;
+        int64_t key = 0;
+        for (SatVar v : order) key = key * 2 + (value[v] ? 1 : 0);
+        best = std::max(best, key);
+      }
+      const TruthValue answer = s.solveCore();
+      ASSERT_EQ(answer == kTrue, best >= 0) << "seed " << seed << " round " << round;
+      if (answer != kTrue) break;
+      int64_t got = 0;
+      std::vector<int> block;
+      for (SatVar v : order) {
+        got = got * 2 + (s.model[v] == kTrue ? 1 : 0);
+        block.push_back(s.model[v] == kTrue ? -(v + 1) : v + 1);
+      }
+      ASSERT_EQ(got, best) << "seed " << seed << " round " << round << (kept ? " (kept trail)" : "");
+      compared++;
+      // The list drawn anew (from level 0: any change but a clause settles
+      // there first), or a clause: the model's values blocked or a drawn one.
+      if (round % 4 == 3) {
+        s.settleAtRoot();
+        drawOrder();
+        continue;
+      }
+      std::vector<int> clause = block;
+      if (round % 2 == 1 || block.empty()) clause = sattest::randomCnf(rng, kVars, 1, 3)[0];
+      cnf.push_back(clause);
+      Vector<SatLit> lits;
+      for (int d : clause) lits.push(sattest::toLit(d));
+      if (!s.addProblemClause(lits)) break;
+    }
+  }
+  EXPECT_GT(compared, 1200) << "the draws should give many models";
+}
+
 // Preferred variables decided by activity, each false first or, where its
 // user polarity names true, true first: each model's set of preferred
 // variables at their second value is minimal among the sets the clauses
