@@ -838,14 +838,18 @@ bool ParamIC3::get_witness(CubeList& out) {
   // kept region is listed under its least literal: only those listed under
   // one of the region's literals can lie inside it, and each is tested by
   // a merge of the two sorted lists, once its variables' bits (their
-  // numbers modulo 64) are among the region's.
+  // numbers modulo 64) are among the region's. The kept regions' distinct
+  // sorted literals lie in one array, a run per region.
   CubeList kept;
-  std::vector<LitVec> sorted;  // the kept regions' distinct literals, sorted
-  std::vector<uint64_t> bits;  // and their bits
+  kept.reserve(out.size());
+  LitVec sorted;
+  std::vector<size_t> sorted_at{0};
+  std::vector<uint64_t> bits;  // each kept region's bits
   std::unordered_map<AigEdge, std::vector<size_t>> by_least;
   bool empty_kept = false;
-  for (const LitVec& r : out) {
-    LitVec lits = r;
+  LitVec lits;
+  for (LitVec& r : out) {
+    lits.assign(r.begin(), r.end());
     std::sort(lits.begin(), lits.end());
     lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
     uint64_t mine = 0;
@@ -856,9 +860,10 @@ bool ParamIC3::get_witness(CubeList& out) {
       auto it = by_least.find(lits[i]);
       if (it == by_least.end()) continue;
       for (size_t k : it->second) {
-        const LitVec& inner = sorted[k];
-        if ((bits[k] & ~mine) == 0 && inner.size() <= lits.size() - i &&
-            std::includes(lits.begin() + static_cast<std::ptrdiff_t>(i), lits.end(), inner.begin(), inner.end())) {
+        const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(sorted_at[k]);
+        const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(sorted_at[k + 1]);
+        if ((bits[k] & ~mine) == 0 && sorted_at[k + 1] - sorted_at[k] <= lits.size() - i &&
+            std::includes(lits.begin() + static_cast<std::ptrdiff_t>(i), lits.end(), first, last)) {
           covered = true;
           break;
         }
@@ -868,12 +873,13 @@ bool ParamIC3::get_witness(CubeList& out) {
     if (lits.empty())
       empty_kept = true;
     else
-      by_least[lits.front()].push_back(sorted.size());
-    sorted.push_back(std::move(lits));
+      by_least[lits.front()].push_back(bits.size());
+    sorted.insert(sorted.end(), lits.begin(), lits.end());
+    sorted_at.push_back(sorted.size());
     bits.push_back(mine);
-    kept.push_back(r);
+    kept.push_back(std::move(r));
   }
-  out = kept;
+  out = std::move(kept);
   return true;
 }
 

@@ -351,10 +351,12 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
     if (it == positions.end()) it = positions.emplace(l, literal_position(env, l)).first;
     return it->second;
   };
-  // The sets' literal positions, in the order of their literals, beside
-  // them: the sort of the sets compares these.
-  std::vector<std::vector<int>> keys;
-  std::vector<Node*> stack{g};
+  // The sets' literal positions, in the order of their literals, one run
+  // per set in one array (the sort of the sets compares these).
+  std::vector<int> keys;
+  std::vector<std::size_t> key_at;
+  std::vector<Node*> stack{g}, inner;
+  std::vector<std::pair<int, Node*>> placed;  // a set's literals by position, then address
   while (!stack.empty()) {
     Node* n = stack.back();
     stack.pop_back();
@@ -363,36 +365,50 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
       stack.push_back(car(n));
       continue;
     }
-    SaParamCutSet cs;
-    std::vector<Node*> inner{n};
+    // A TRUE conjunct says nothing; a cut set holding FALSE is empty of
+    // configurations.
+    placed.clear();
+    bool holds_false = false;
+    inner.assign(1, n);
     while (!inner.empty()) {
       Node* m = inner.back();
       inner.pop_back();
-      if (node_get_type(m) == AND) {
+      const int t = node_get_type(m);
+      if (t == AND) {
         inner.push_back(cdr(m));
         inner.push_back(car(m));
-      } else {
-        cs.push_back(m);
+      } else if (t == FALSEEXP) {
+        holds_false = true;
+        break;
+      } else if (t != TRUEEXP) {
+        placed.emplace_back(0, m);
       }
     }
-    // A TRUE conjunct says nothing; a cut set holding FALSE is empty of
-    // configurations.
-    if (std::any_of(cs.begin(), cs.end(), [](Node* l) { return node_get_type(l) == FALSEEXP; })) continue;
-    cs.erase(std::remove_if(cs.begin(), cs.end(), [](Node* l) { return node_get_type(l) == TRUEEXP; }), cs.end());
-    std::sort(cs.begin(), cs.end());
-    cs.erase(std::unique(cs.begin(), cs.end()), cs.end());
-    std::stable_sort(cs.begin(), cs.end(), [&](Node* a, Node* b) { return position(a) < position(b); });
-    std::vector<int>& key = keys.emplace_back();
-    for (Node* l : cs) key.push_back(position(l));
-    list.push_back(std::move(cs));
+    if (holds_false) continue;
+    // By position, literals of one position by address, each once.
+    for (auto& [at, l] : placed) at = position(l);
+    std::sort(placed.begin(), placed.end());
+    placed.erase(std::unique(placed.begin(), placed.end()), placed.end());
+    SaParamCutSet& cs = list.emplace_back();
+    cs.reserve(placed.size());
+    key_at.push_back(keys.size());
+    for (const auto& [at, l] : placed) {
+      cs.push_back(l);
+      keys.push_back(at);
+    }
   }
+  key_at.push_back(keys.size());
   {
     // By size, then by positions (stable: equal sets keep their order).
     std::vector<std::size_t> order(list.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      if (keys[a].size() != keys[b].size()) return keys[a].size() < keys[b].size();
-      return keys[a] < keys[b];
+      const std::size_t na = key_at[a + 1] - key_at[a], nb = key_at[b + 1] - key_at[b];
+      if (na != nb) return na < nb;
+      return std::lexicographical_compare(keys.begin() + static_cast<std::ptrdiff_t>(key_at[a]),
+                                          keys.begin() + static_cast<std::ptrdiff_t>(key_at[a + 1]),
+                                          keys.begin() + static_cast<std::ptrdiff_t>(key_at[b]),
+                                          keys.begin() + static_cast<std::ptrdiff_t>(key_at[b + 1]));
     });
     SaParamCutSets sorted;
     sorted.reserve(list.size());
@@ -405,10 +421,12 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
   // sets listed under one of a new set's literals can lie inside it, each
   // tested by a merge of the two lists sorted by address, once its
   // literals' bits (a bit of 64 per literal, by address) are among the new
-  // set's.
+  // set's. The kept sets' sorted literals lie in one array, a run per set.
   SaParamCutSets minimal;
-  std::vector<std::vector<Node*>> by_address;  // the kept sets, sorted by address
-  std::vector<std::uint64_t> bits;             // and their bits
+  minimal.reserve(list.size());
+  std::vector<Node*> by_address;  // the kept sets, sorted by address
+  std::vector<std::size_t> kept_at{0};
+  std::vector<std::uint64_t> bits;  // and their bits
   auto bit_of = [](Node* l) {
     return std::uint64_t{1} << ((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(l)) *
                                  0x9E3779B97F4A7C15ull) >>
@@ -427,9 +445,10 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
       auto it = by_least.find(lits[i]);
       if (it == by_least.end()) continue;
       for (std::size_t m : it->second) {
-        const std::vector<Node*>& inner = by_address[m];
-        if ((bits[m] & ~mine) == 0 && inner.size() <= lits.size() - i &&
-            std::includes(lits.begin() + static_cast<std::ptrdiff_t>(i), lits.end(), inner.begin(), inner.end())) {
+        const auto first = by_address.begin() + static_cast<std::ptrdiff_t>(kept_at[m]);
+        const auto last = by_address.begin() + static_cast<std::ptrdiff_t>(kept_at[m + 1]);
+        if ((bits[m] & ~mine) == 0 && kept_at[m + 1] - kept_at[m] <= lits.size() - i &&
+            std::includes(lits.begin() + static_cast<std::ptrdiff_t>(i), lits.end(), first, last)) {
           subsumed = true;
           break;
         }
@@ -437,8 +456,9 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
     }
     if (subsumed) continue;
     empty_kept = empty_kept || cs.empty();
-    if (!lits.empty()) by_least[lits.front()].push_back(by_address.size());
-    by_address.push_back(lits);
+    if (!lits.empty()) by_least[lits.front()].push_back(bits.size());
+    by_address.insert(by_address.end(), lits.begin(), lits.end());
+    kept_at.push_back(by_address.size());
     bits.push_back(mine);
     minimal.push_back(std::move(cs));
   }
