@@ -417,22 +417,26 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
   }
   // A cut set holding every literal of a shorter one adds nothing to the
   // union (a region's clauses need not be minimal): only minimal ones stay.
-  // Each set kept is listed under its least literal (by address): only the
+  // Each set kept is listed under its literal that the fewest sets hold
+  // (a literal most sets hold would list most of them under it): only the
   // sets listed under one of a new set's literals can lie inside it, each
   // tested by a merge of the two lists sorted by address, once its
   // literals' bits (a bit of 64 per literal, by address) are among the new
   // set's. The kept sets' sorted literals lie in one array, a run per set.
+  std::unordered_map<Node*, std::size_t> holding;  // per literal, the sets holding it
+  for (const SaParamCutSet& cs : list)
+    for (Node* l : cs) ++holding[l];
   SaParamCutSets minimal;
   minimal.reserve(list.size());
   std::vector<Node*> by_address;  // the kept sets, sorted by address
   std::vector<std::size_t> kept_at{0};
-  std::vector<std::uint64_t> bits;  // and their bits
+  std::vector<std::uint64_t> bits;  // each kept set's bits
   auto bit_of = [](Node* l) {
     return std::uint64_t{1} << ((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(l)) *
                                  0x9E3779B97F4A7C15ull) >>
                                 58);
   };
-  std::unordered_map<Node*, std::vector<std::size_t>> by_least;
+  std::unordered_map<Node*, std::vector<std::size_t>> listed_under;
   bool empty_kept = false;
   std::vector<Node*> lits;
   for (SaParamCutSet& cs : list) {
@@ -442,13 +446,12 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
     for (Node* l : lits) mine |= bit_of(l);
     bool subsumed = empty_kept;
     for (std::size_t i = 0; i < lits.size() && !subsumed; ++i) {
-      auto it = by_least.find(lits[i]);
-      if (it == by_least.end()) continue;
+      auto it = listed_under.find(lits[i]);
+      if (it == listed_under.end()) continue;
       for (std::size_t m : it->second) {
         const auto first = by_address.begin() + static_cast<std::ptrdiff_t>(kept_at[m]);
         const auto last = by_address.begin() + static_cast<std::ptrdiff_t>(kept_at[m + 1]);
-        if ((bits[m] & ~mine) == 0 && kept_at[m + 1] - kept_at[m] <= lits.size() - i &&
-            std::includes(lits.begin() + static_cast<std::ptrdiff_t>(i), lits.end(), first, last)) {
+        if ((bits[m] & ~mine) == 0 && std::includes(lits.begin(), lits.end(), first, last)) {
           subsumed = true;
           break;
         }
@@ -456,7 +459,12 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
     }
     if (subsumed) continue;
     empty_kept = empty_kept || cs.empty();
-    if (!lits.empty()) by_least[lits.front()].push_back(bits.size());
+    if (!lits.empty()) {
+      Node* key = lits.front();
+      for (Node* l : lits)
+        if (holding[l] < holding[key]) key = l;
+      listed_under[key].push_back(bits.size());
+    }
     by_address.insert(by_address.end(), lits.begin(), lits.end());
     kept_at.push_back(by_address.size());
     bits.push_back(mine);
