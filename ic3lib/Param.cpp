@@ -840,16 +840,20 @@ bool ParamIC3::get_witness(CubeList& out) {
   // listed under one of the region's literals can lie inside it, and each
   // is tested by a merge of the two sorted lists, once its variables' bits
   // (their numbers modulo 64) are among the region's. The kept regions'
-  // distinct sorted literals lie in one array, a run per region.
-  std::unordered_map<AigEdge, size_t> holding;  // per literal, the regions holding it
+  // distinct sorted literals lie in one array, a run per region; the
+  // tables per literal are indexed by its number.
+  AigEdge top = 0;
+  for (const LitVec& r : out)
+    for (AigEdge e : r) top = std::max(top, e);
+  std::vector<size_t> holding(size_t{top} + 1, 0);
   for (const LitVec& r : out)
     for (AigEdge e : r) ++holding[e];
+  std::vector<std::vector<size_t>> listed_under(size_t{top} + 1);
   CubeList kept;
   kept.reserve(out.size());
   LitVec sorted;
   std::vector<size_t> sorted_at{0};
   std::vector<uint64_t> bits;  // each kept region's bits
-  std::unordered_map<AigEdge, std::vector<size_t>> listed_under;
   bool empty_kept = false;
   LitVec lits;
   for (LitVec& r : out) {
@@ -861,9 +865,7 @@ bool ParamIC3::get_witness(CubeList& out) {
     // (the empty region, once kept, covers every later one)
     bool covered = empty_kept;
     for (size_t i = 0; i < lits.size() && !covered; i++) {
-      auto it = listed_under.find(lits[i]);
-      if (it == listed_under.end()) continue;
-      for (size_t k : it->second) {
+      for (size_t k : listed_under[lits[i]]) {
         const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(sorted_at[k]);
         const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(sorted_at[k + 1]);
         if ((bits[k] & ~mine) == 0 && std::includes(lits.begin(), lits.end(), first, last)) {
