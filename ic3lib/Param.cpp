@@ -835,17 +835,29 @@ bool ParamIC3::get_witness(CubeList& out) {
   if (options_.paramic3_monotonic_layering != 0 || driver_regions_ || out.size() < 2) return true;
   std::stable_sort(out.begin(), out.end(), [](const LitVec& a, const LitVec& b) { return a.size() < b.size(); });
   // A region is covered by a kept one whose literals it all holds. Each
-  // kept region is listed under its least literal: only those listed under
-  // one of the region's literals can lie inside it, and each is tested by
-  // a merge of the two sorted lists, once its variables' bits (their
-  // numbers modulo 64) are among the region's.
+  // kept region is listed under its literal that the fewest regions hold (a
+  // literal most regions hold would list most of them under it): only those
+  // listed under one of the region's literals can lie inside it, and each
+  // is tested by a merge of the two sorted lists, once its variables' bits
+  // (their numbers modulo 64) are among the region's. The kept regions'
+  // distinct sorted literals lie in one array, a run per region; the
+  // tables per literal are indexed by its number.
+  AigEdge top = 0;
+  for (const LitVec& r : out)
+    for (AigEdge e : r) top = std::max(top, e);
+  std::vector<size_t> holding(size_t{top} + 1, 0);
+  for (const LitVec& r : out)
+    for (AigEdge e : r) ++holding[e];
+  std::vector<std::vector<size_t>> listed_under(size_t{top} + 1);
   CubeList kept;
-  std::vector<LitVec> sorted;  // the kept regions' distinct literals, sorted
-  std::vector<uint64_t> bits;  // and their bits
-  std::unordered_map<AigEdge, std::vector<size_t>> by_least;
+  kept.reserve(out.size());
+  LitVec sorted;
+  std::vector<size_t> sorted_at{0};
+  std::vector<uint64_t> bits;  // each kept region's bits
   bool empty_kept = false;
-  for (const LitVec& r : out) {
-    LitVec lits = r;
+  LitVec lits;
+  for (LitVec& r : out) {
+    lits.assign(r.begin(), r.end());
     std::sort(lits.begin(), lits.end());
     lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
     uint64_t mine = 0;
@@ -853,27 +865,30 @@ bool ParamIC3::get_witness(CubeList& out) {
     // (the empty region, once kept, covers every later one)
     bool covered = empty_kept;
     for (size_t i = 0; i < lits.size() && !covered; i++) {
-      auto it = by_least.find(lits[i]);
-      if (it == by_least.end()) continue;
-      for (size_t k : it->second) {
-        const LitVec& inner = sorted[k];
-        if ((bits[k] & ~mine) == 0 && inner.size() <= lits.size() - i &&
-            std::includes(lits.begin() + static_cast<std::ptrdiff_t>(i), lits.end(), inner.begin(), inner.end())) {
+      for (size_t k : listed_under[lits[i]]) {
+        const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(sorted_at[k]);
+        const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(sorted_at[k + 1]);
+        if ((bits[k] & ~mine) == 0 && std::includes(lits.begin(), lits.end(), first, last)) {
           covered = true;
           break;
         }
       }
     }
     if (covered) continue;
-    if (lits.empty())
+    if (lits.empty()) {
       empty_kept = true;
-    else
-      by_least[lits.front()].push_back(sorted.size());
-    sorted.push_back(std::move(lits));
+    } else {
+      AigEdge key = lits.front();
+      for (AigEdge e : lits)
+        if (holding[e] < holding[key]) key = e;
+      listed_under[key].push_back(bits.size());
+    }
+    sorted.insert(sorted.end(), lits.begin(), lits.end());
+    sorted_at.push_back(sorted.size());
     bits.push_back(mine);
-    kept.push_back(r);
+    kept.push_back(std::move(r));
   }
-  out = kept;
+  out = std::move(kept);
   return true;
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/node/Node.h"
@@ -39,14 +40,18 @@ public:
   WordNumberMgr *words() const { return words_; }
   Node *true_node() const { return true_; }
   Node *false_node() const { return false_; }
+  // The nodes every simplification walk has rebuilt (its work).
+  std::uint64_t simplify_rebuilds() const { return simplify_rebuilds_; }
+  void add_simplify_rebuilds(std::uint64_t n) { simplify_rebuilds_ += n; }
 
-private:
+ private:
   ~ExprMgr() override = default;
   NodeMgr *nodes_;
   ErrorMgr *errors_;
   WordNumberMgr *words_;
   Node *true_;
   Node *false_;
+  std::uint64_t simplify_rebuilds_ = 0;
 };
 
 // Special time values of timed expressions.
@@ -150,6 +155,25 @@ Expr_ptr ExprMgr_apply_op(ExprMgr *self, SymbTable *st, int type, Expr_ptr left,
 // e rebuilt bottom-up through ExprMgr_apply_op; any error during the walk
 // becomes the user error "An error occurred during Expr_simplify".
 Expr_ptr Expr_simplify(ExprMgr *self, SymbTable *st, Expr_ptr e);
+// Expr_simplify over many expressions that share parts (each built on the
+// results of the last ones): every part is simplified once, its result kept
+// for the next. A part's result depends on the symbol table, so forget()
+// must follow any declaration into it.
+class ExprSimplifier {
+ public:
+  ExprSimplifier(ExprMgr *self, SymbTable *st);
+  ~ExprSimplifier();
+  ExprSimplifier(const ExprSimplifier &) = delete;
+  ExprSimplifier &operator=(const ExprSimplifier &) = delete;
+  // As Expr_simplify(self, st, e).
+  Expr_ptr simplify(Expr_ptr e);
+  void forget();
+
+ private:
+  class Walk;
+  ExprMgr *mgr_;
+  std::unique_ptr<Walk> walk_;
+};
 Expr_ptr ExprMgr_and_from_list(ExprMgr *self, Expr_ptr list, SymbTable *st);
 bool Expr_depends_on_inputs_or_next(ExprMgr *self, SymbTable *st, Expr_ptr e, Node *context);
 // The expression with every next() node put through replace (its result

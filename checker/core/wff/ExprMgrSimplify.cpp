@@ -8,6 +8,7 @@
 // irrelevant, so such operands are never visited.
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -117,15 +118,17 @@ Expr_ptr ExprMgr_apply_op(ExprMgr *self, SymbTable *st, int type, Expr_ptr left,
   }
 }
 
-namespace {
+// One simplification walk: the manager, the table and the memo of the
+// nodes simplified so far.
+class ExprSimplifier::Walk {
+ public:
+  Walk(ExprMgr *mgr, SymbTable *st) : mgr_(mgr), st_(st), memo_(new_assoc()) {}
+  ~Walk() { assoc_free(memo_); }
+  Walk(const Walk &) = delete;
+  Walk &operator=(const Walk &) = delete;
 
-// One simplification walk: the manager, the table and the per-call memo.
-class Simplifier {
-public:
-  Simplifier(ExprMgr *mgr, SymbTable *st) : mgr_(mgr), st_(st), memo_(new_assoc()) {}
-  ~Simplifier() { assoc_free(memo_); }
-  Simplifier(const Simplifier &) = delete;
-  Simplifier &operator=(const Simplifier &) = delete;
+  void forget() { assoc_clear(memo_); }
+  std::uint64_t rebuilt() const { return rebuilt_; }
 
   Node *run(Node *q) {
     if (q == nullptr)
@@ -154,6 +157,7 @@ public:
       break;
     }
     Node *result = rebuild(q);
+    ++rebuilt_;
     assoc_insert(memo_, q, result);
     return result;
   }
@@ -237,20 +241,23 @@ private:
   ExprMgr *mgr_;
   SymbTable *st_;
   hash_ptr memo_;
+  std::uint64_t rebuilt_ = 0;
 };
 
-} // namespace
+ExprSimplifier::ExprSimplifier(ExprMgr *self, SymbTable *st) : mgr_(self), walk_(std::make_unique<Walk>(self, st)) {}
 
-Expr_ptr Expr_simplify(ExprMgr *self, SymbTable *st, Expr_ptr e) {
+ExprSimplifier::~ExprSimplifier() { mgr_->add_simplify_rebuilds(walk_->rebuilt()); }
+
+Expr_ptr ExprSimplifier::simplify(Expr_ptr e) {
   Node *result = nullptr;
-  const bool completed = ErrorMgr_catch(self->errors(), [&] {
-    Simplifier walk(self, st);
-    result = walk.run(e);
-  });
-  if (!completed)
-    ErrorMgr_report_error(self->errors(), "An error occurred during Expr_simplify");
+  const bool completed = ErrorMgr_catch(mgr_->errors(), [&] { result = walk_->run(e); });
+  if (!completed) ErrorMgr_report_error(mgr_->errors(), "An error occurred during Expr_simplify");
   return result;
 }
+
+void ExprSimplifier::forget() { walk_->forget(); }
+
+Expr_ptr Expr_simplify(ExprMgr *self, SymbTable *st, Expr_ptr e) { return ExprSimplifier(self, st).simplify(e); }
 
 Expr_ptr ExprMgr_and_from_list(ExprMgr *self, Expr_ptr list, SymbTable *st) {
   if (list == nullptr)

@@ -3,6 +3,7 @@
 // variables (round trips through the evaluator) and prime implicants.
 #include <functional>
 #include <set>
+#include <string>
 
 #include "checker/core/node/NodeMgr.h"
 #include "checker/tests/bddenc/BddEncTestEnv.h"
@@ -152,6 +153,30 @@ TEST_F(BddEncToExprTest, IfThenElseConversions) {
   add_ptr single = add_leaf(dd, op(CONS, num(4)));
   EXPECT_EQ(BddEnc_add_to_expr_unsimplified(enc, single, nullptr), num(4));
   add_free(dd, single);
+}
+
+// The parity of many variables: two diagram nodes per variable, each
+// reaching both of the next variable's. The conversion simplifies each
+// node's if-then-else once over its branches' results; a simplification
+// that went through both branches again at every node did work of the
+// square of the diagram's size (about 3,000 nodes rebuilt here).
+TEST_F(BddEncToExprTest, AnAddIsSimplifiedOncePerDiagramNode) {
+  SymbLayer* many = SymbTable_create_layer(st, "many", SYMB_LAYER_POS_BOTTOM);
+  constexpr int kVars = 40;
+  Node* parity = F();
+  for (int i = 0; i < kVars; ++i) {
+    const std::string text = "p" + std::to_string(i);
+    parity = op(XOR, parity, state(many, text.c_str(), bool_type()));
+  }
+  commit("many");
+  add_ptr f = BddEnc_expr_to_add(enc, parity, nullptr);
+  const std::uint64_t before = exprs->simplify_rebuilds();
+  Node* back = BddEnc_add_to_expr(enc, f, nullptr);
+  const std::uint64_t work = exprs->simplify_rebuilds() - before;
+  add_free(dd, f);
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(same(back, parity));
+  EXPECT_LE(work, 4u * 2u * kVars) << work;
 }
 
 TEST_F(BddEncToExprTest, PrimeImplicantsAreSymbolValuePairs) {

@@ -344,17 +344,37 @@ std::optional<SaCubeSet> param_region_cover_by_structure(PellumEnv* env, Prop* p
 SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
   SaParamCutSets list;
   if (g == nullptr || node_get_type(g) == FALSEEXP) return list;
-  // Each literal's position looked up once: a lookup prints its name.
-  std::unordered_map<Node*, int> positions;
-  auto position = [&](Node* l) {
-    auto it = positions.find(l);
-    if (it == positions.end()) it = positions.emplace(l, literal_position(env, l)).first;
+  // Each literal's position looked up once (a lookup prints its name), and
+  // its number among the literals met.
+  struct Literal {
+    int position;
+    std::uint32_t number;
+  };
+  std::unordered_map<Node*, Literal> literals;
+  auto literal = [&](Node* l) {
+    auto it = literals.find(l);
+    if (it == literals.end()) {
+      const Literal fresh{literal_position(env, l), static_cast<std::uint32_t>(literals.size())};
+      it = literals.emplace(l, fresh).first;
+    }
     return it->second;
   };
-  // The sets' literal positions, in the order of their literals, beside
-  // them: the sort of the sets compares these.
-  std::vector<std::vector<int>> keys;
-  std::vector<Node*> stack{g};
+  // The sets' literal positions, in the order of their literals, one run
+  // per set in one array (the sort of the sets compares these), and their
+  // literals' numbers beside them.
+  std::vector<int> keys;
+  std::vector<std::uint32_t> numbers;
+  std::vector<std::size_t> key_at;
+  std::vector<Node*> stack{g}, inner;
+  struct Placed {
+    int position;
+    Node* l;
+    std::uint32_t number;
+    // By position, literals of one position by address.
+    bool operator<(const Placed& o) const { return position != o.position ? position < o.position : l < o.l; }
+    bool operator==(const Placed& o) const { return l == o.l; }
+  };
+  std::vector<Placed> placed;
   while (!stack.empty()) {
     Node* n = stack.back();
     stack.pop_back();
@@ -363,73 +383,82 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
       stack.push_back(car(n));
       continue;
     }
-    SaParamCutSet cs;
-    std::vector<Node*> inner{n};
+    // A TRUE conjunct says nothing; a cut set holding FALSE is empty of
+    // configurations.
+    placed.clear();
+    bool holds_false = false;
+    inner.assign(1, n);
     while (!inner.empty()) {
       Node* m = inner.back();
       inner.pop_back();
-      if (node_get_type(m) == AND) {
+      const int t = node_get_type(m);
+      if (t == AND) {
         inner.push_back(cdr(m));
         inner.push_back(car(m));
-      } else {
-        cs.push_back(m);
+      } else if (t == FALSEEXP) {
+        holds_false = true;
+        break;
+      } else if (t != TRUEEXP) {
+        const Literal known = literal(m);
+        placed.push_back({known.position, m, known.number});
       }
     }
-    // A TRUE conjunct says nothing; a cut set holding FALSE is empty of
-    // configurations.
-    if (std::any_of(cs.begin(), cs.end(), [](Node* l) { return node_get_type(l) == FALSEEXP; })) continue;
-    cs.erase(std::remove_if(cs.begin(), cs.end(), [](Node* l) { return node_get_type(l) == TRUEEXP; }), cs.end());
-    std::sort(cs.begin(), cs.end());
-    cs.erase(std::unique(cs.begin(), cs.end()), cs.end());
-    std::stable_sort(cs.begin(), cs.end(), [&](Node* a, Node* b) { return position(a) < position(b); });
-    std::vector<int>& key = keys.emplace_back();
-    for (Node* l : cs) key.push_back(position(l));
-    list.push_back(std::move(cs));
+    if (holds_false) continue;
+    // Each literal once.
+    std::sort(placed.begin(), placed.end());
+    placed.erase(std::unique(placed.begin(), placed.end()), placed.end());
+    SaParamCutSet& cs = list.emplace_back();
+    cs.reserve(placed.size());
+    key_at.push_back(keys.size());
+    for (const Placed& p : placed) {
+      cs.push_back(p.l);
+      keys.push_back(p.position);
+      numbers.push_back(p.number);
+    }
   }
-  {
-    // By size, then by positions (stable: equal sets keep their order).
-    std::vector<std::size_t> order(list.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      if (keys[a].size() != keys[b].size()) return keys[a].size() < keys[b].size();
-      return keys[a] < keys[b];
-    });
-    SaParamCutSets sorted;
-    sorted.reserve(list.size());
-    for (std::size_t i : order) sorted.push_back(std::move(list[i]));
-    list = std::move(sorted);
-  }
+  key_at.push_back(keys.size());
+  // By size, then by positions (stable: equal sets keep their order).
+  std::vector<std::size_t> order(list.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const std::size_t na = key_at[a + 1] - key_at[a], nb = key_at[b + 1] - key_at[b];
+    if (na != nb) return na < nb;
+    return std::lexicographical_compare(keys.begin() + static_cast<std::ptrdiff_t>(key_at[a]),
+                                        keys.begin() + static_cast<std::ptrdiff_t>(key_at[a + 1]),
+                                        keys.begin() + static_cast<std::ptrdiff_t>(key_at[b]),
+                                        keys.begin() + static_cast<std::ptrdiff_t>(key_at[b + 1]));
+  });
   // A cut set holding every literal of a shorter one adds nothing to the
   // union (a region's clauses need not be minimal): only minimal ones stay.
-  // Each set kept is listed under its least literal (by address): only the
+  // Each set kept is listed under its literal that the fewest sets hold
+  // (a literal most sets hold would list most of them under it): only the
   // sets listed under one of a new set's literals can lie inside it, each
-  // tested by a merge of the two lists sorted by address, once its
-  // literals' bits (a bit of 64 per literal, by address) are among the new
-  // set's.
+  // tested by a merge of the two lists of literal numbers, sorted, once its
+  // literals' bits (a bit of 64 per literal, by number) are among the new
+  // set's. The kept sets' sorted numbers lie in one array, a run per set.
+  std::vector<std::size_t> holding(literals.size(), 0);  // per literal, the sets holding it
+  for (std::uint32_t k : numbers) ++holding[k];
   SaParamCutSets minimal;
-  std::vector<std::vector<Node*>> by_address;  // the kept sets, sorted by address
-  std::vector<std::uint64_t> bits;             // and their bits
-  auto bit_of = [](Node* l) {
-    return std::uint64_t{1} << ((static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(l)) *
-                                 0x9E3779B97F4A7C15ull) >>
-                                58);
-  };
-  std::unordered_map<Node*, std::vector<std::size_t>> by_least;
+  minimal.reserve(list.size());
+  std::vector<std::uint32_t> kept_numbers;
+  std::vector<std::size_t> kept_at{0};
+  std::vector<std::uint64_t> bits;  // each kept set's bits
+  std::vector<std::vector<std::size_t>> listed_under(literals.size());
   bool empty_kept = false;
-  std::vector<Node*> lits;
-  for (SaParamCutSet& cs : list) {
-    lits.assign(cs.begin(), cs.end());
+  std::vector<std::uint32_t> lits;
+  for (std::size_t i : order) {
+    SaParamCutSet& cs = list[i];
+    lits.assign(numbers.begin() + static_cast<std::ptrdiff_t>(key_at[i]),
+                numbers.begin() + static_cast<std::ptrdiff_t>(key_at[i + 1]));
     std::sort(lits.begin(), lits.end());
     std::uint64_t mine = 0;
-    for (Node* l : lits) mine |= bit_of(l);
+    for (std::uint32_t k : lits) mine |= std::uint64_t{1} << (k % 64);
     bool subsumed = empty_kept;
-    for (std::size_t i = 0; i < lits.size() && !subsumed; ++i) {
-      auto it = by_least.find(lits[i]);
-      if (it == by_least.end()) continue;
-      for (std::size_t m : it->second) {
-        const std::vector<Node*>& inner = by_address[m];
-        if ((bits[m] & ~mine) == 0 && inner.size() <= lits.size() - i &&
-            std::includes(lits.begin() + static_cast<std::ptrdiff_t>(i), lits.end(), inner.begin(), inner.end())) {
+    for (std::size_t j = 0; j < lits.size() && !subsumed; ++j) {
+      for (std::size_t m : listed_under[lits[j]]) {
+        const auto first = kept_numbers.begin() + static_cast<std::ptrdiff_t>(kept_at[m]);
+        const auto last = kept_numbers.begin() + static_cast<std::ptrdiff_t>(kept_at[m + 1]);
+        if ((bits[m] & ~mine) == 0 && std::includes(lits.begin(), lits.end(), first, last)) {
           subsumed = true;
           break;
         }
@@ -437,8 +466,14 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
     }
     if (subsumed) continue;
     empty_kept = empty_kept || cs.empty();
-    if (!lits.empty()) by_least[lits.front()].push_back(by_address.size());
-    by_address.push_back(lits);
+    if (!lits.empty()) {
+      std::uint32_t key = lits.front();
+      for (std::uint32_t k : lits)
+        if (holding[k] < holding[key]) key = k;
+      listed_under[key].push_back(bits.size());
+    }
+    kept_numbers.insert(kept_numbers.end(), lits.begin(), lits.end());
+    kept_at.push_back(kept_numbers.size());
     bits.push_back(mine);
     minimal.push_back(std::move(cs));
   }

@@ -74,6 +74,11 @@ struct AddToExpr {
   SymbLayer* layer;
   bool simplify;
   std::unordered_map<add_ptr, Node*> memo;
+  // Each node's if-then-else is simplified over its branches' results,
+  // simplified already: one walk keeps what it simplified (once per node of
+  // the diagram, where a walk per node went through both branches again),
+  // until a leaf declares a bit.
+  ExprSimplifier simplifier;
 
   Node* leaf(add_ptr f) {
     ExprMgr* exprs = bdd_enc_exprs(enc);
@@ -90,9 +95,11 @@ struct AddToExpr {
       if (simplify) tree = Expr_simplify(exprs, st, tree);
       for (Set_Iterator_t it = Set_first_iter(bits); !Set_is_end_iter(it); it = Set_next_iter(it)) {
         auto* bit = static_cast<Node*>(Set_get_member(bits, it));
-        if (!SymbTable_is_symbol_declared(st, bit))
+        if (!SymbTable_is_symbol_declared(st, bit)) {
           SymbLayer_declare_state_var(
               layer, bit, SymbType_create(enc->environment(), SYMB_TYPE_BOOLEAN, nullptr));
+          simplifier.forget();
+        }
       }
       Set_release(bits);
       return tree;
@@ -122,7 +129,7 @@ struct AddToExpr {
     }
     SymbTable* st = BaseEnc_get_symb_table(enc);
     ExprMgr* exprs = bdd_enc_exprs(enc);
-    Node* res = Expr_simplify(exprs, st, ExprMgr_ite(exprs, bit, then_expr, else_expr, st));
+    Node* res = simplifier.simplify(ExprMgr_ite(exprs, bit, then_expr, else_expr, st));
     memo.emplace(f, res);
     return res;
   }
@@ -130,7 +137,7 @@ struct AddToExpr {
 
 Node* add_to_expr(BddEnc* self, add_ptr add, SymbLayer* layer, bool simplify) {
   BddEncNoReordering off(self);
-  AddToExpr conv{self, layer, simplify, {}};
+  AddToExpr conv{self, layer, simplify, {}, ExprSimplifier(bdd_enc_exprs(self), BaseEnc_get_symb_table(self))};
   return conv.convert(add);
 }
 
