@@ -347,6 +347,56 @@ TEST_F(TraceStateDefinesTest, TracesOfOneLanguageRecomputeOnlyWhatAChangedFrozen
   }
 }
 
+// Traces of one language of two steps each, as the counterexamples of a
+// bounded fault-tree run are: the first step the same initial state in
+// every trace, the second a few failures away from it. The runs on first
+// steps keep their own results, so after the first trace they compute
+// nothing; every define takes the structure's value at both steps.
+TEST_F(TraceStateDefinesTest, FirstStepsOfTracesOfOneLanguageKeepTheirOwnResults) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<Node*> names;
+    const std::vector<Operand> defines = declare_defines(rng, "i" + std::to_string(seed), 60, &names);
+    Assignment drawn;
+    Trace* first = draw_trace(rng, names, false, &drawn, true);
+    std::vector<int> initial;
+    for (const std::vector<int>& at : drawn.at) initial.push_back(at[0]);
+    StateDefineProgram program(first);
+    for (int round = 0; round < 8; ++round) {
+      std::vector<int> later = initial;
+      for (int flips = 1 + static_cast<int>(rng() % 2); flips > 0; --flips) later[kFrozen + rng() % kState] ^= 1;
+      Trace* t = Trace_create_like(st, Trace_language(first), "drawn", TRACE_TYPE_CNTEXAMPLE);
+      Assignment a;
+      a.at.assign(vars_.size(), std::vector<int>(2, -1));
+      TraceStep steps[2] = {Trace_first_step(t), Trace_append_step(t)};
+      for (int s = 0; s < 2; ++s) {
+        for (std::size_t v = 0; v < vars_.size(); ++v) {
+          const int x = s == 0 ? initial[v] : later[v];
+          a.at[v][static_cast<std::size_t>(s)] = x;
+          if (static_cast<int>(v) >= kFrozen || s == 0) {
+            ASSERT_TRUE(Trace_step_put_value(t, steps[s], vars_[v], x != 0 ? T() : F()));
+          }
+        }
+      }
+      for (int s = 0; s < 2; ++s) {
+        const long long before = program.computed();
+        ASSERT_TRUE(program.run(t, steps[s], nullptr)) << "seed " << seed;
+        if (s == 0 && round > 0) {
+          EXPECT_EQ(0, program.computed() - before) << "seed " << seed << " round " << round;
+        }
+        for (std::size_t k = 0; k < names.size(); ++k) {
+          const Value expected = defines[k].value(a, s);
+          ASSERT_TRUE(expected.has_value());
+          EXPECT_EQ(Trace_step_get_value(t, steps[s], names[k]), *expected != 0 ? T() : F())
+              << "seed " << seed << " round " << round << " step " << s + 1 << " define " << k;
+        }
+      }
+      Trace_destroy(t);
+    }
+    Trace_destroy(first);
+  }
+}
+
 // Traces of one language one after the other, each step a few variables
 // away from the step before: some turn to the other value, some lose their
 // value and some get one back, and now and then a step has none at all.

@@ -253,8 +253,26 @@ void StateDefineProgram::index_users() {
   }
 }
 
+void StateDefineProgram::switch_to(int c) {
+  if (c == current_) return;
+  current_ = c;
+  Results& p = parked_;
+  values_.swap(p.values);
+  known_.swap(p.known);
+  std::swap(held_, p.held);
+  loaded_.swap(p.loaded);
+  last_frozen_.swap(p.last_frozen);
+  last_state_.swap(p.last_state);
+  stored_.swap(p.stored);
+  std::swap(stored_count_, p.stored_count);
+  std::swap(stored_for_, p.stored_for);
+  std::swap(stored_truth_[0], p.stored_truth[0]);
+  std::swap(stored_truth_[1], p.stored_truth[1]);
+}
+
 bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<bool(Node*)>& wanted) {
   if (!usable_) return false;
+  switch_to(step->prev == nullptr ? 0 : 1);
   Node** slots = trace_step_section_values(trace, step, TRACE_SECTION_STATE_DEFINE, false);
   // Once every define is compiled there is nothing to compile.
   for (std::size_t d = 0; static_cast<std::size_t>(compiled_) < outputs_.size() && d < outputs_.size(); ++d) {
@@ -265,10 +283,11 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
       return false;
     }
   }
-  // The results of the run before are kept where the values read are what
-  // they were then: a step that differs from the one before in a few
-  // variables (the next step of a trace, the first of the next trace)
-  // recomputes only what reads the changed ones, in the program's order
+  // The results of the run before (on a first step, or on a later one) are
+  // kept where the values read are what they were then: a step that
+  // differs from that one in a few variables (the first step of the next
+  // trace, the next step of a trace) recomputes only what reads the
+  // changed ones, in the program's order
   // (an instruction comes after its operands). A run after the program
   // grew, or after one that did not end well, computes everything.
   const std::size_t n = code_.size();
@@ -375,7 +394,10 @@ void StateDefineProgram::store_results(bool fresh, Node* const truth[2]) {
     const auto slot = static_cast<std::size_t>(outputs_[d]);
     return known_[slot] == 0 ? nullptr : truth[values_[slot] != 0 ? 1 : 0];
   };
-  if (fresh || stored_for_ != compiled_ || truth[0] != stored_truth_[0] || truth[1] != stored_truth_[1]) {
+  // The index of the places is shared by both sets of results: made again
+  // by whichever set comes first after the program grew.
+  if (fresh || stored_for_ != compiled_ || truth[0] != stored_truth_[0] || truth[1] != stored_truth_[1] ||
+      define_start_.size() != code_.size() + 1) {
     stored_for_ = compiled_;
     stored_truth_[0] = truth[0];
     stored_truth_[1] = truth[1];

@@ -9,9 +9,10 @@
 // one. A define is compiled when a run first wants its value, so that the
 // thousands of gates no printer shows cost nothing; when a wanted define is
 // beyond the program's operators, the evaluator takes the language's steps
-// from then on. A run keeps the results of the run before where the values
-// read did not change, and computes again only what the changed ones reach
-// (the steps of a trace, and the traces of one run, mostly differ in a few
+// from then on. A run keeps the results of the run before on a step of the
+// same kind (a trace's first step, or a later one) where the values read
+// did not change, and computes again only what the changed ones reach (the
+// steps of a trace, and the traces of one run, mostly differ in a few
 // variables).
 #pragma once
 
@@ -136,6 +137,27 @@ class StateDefineProgram {
   // Makes stored_ and the index of the places again, or updates the places
   // of changed_.
   void store_results(bool fresh, Node* const truth[2]);
+  // Two sets of the results above (values_ to stored_truth_): those of the
+  // runs on a trace's first step, and those of the runs on later steps (a
+  // trace's first step is mostly much like the last trace's first step,
+  // the initial state, and its next step much like the last trace's last
+  // step). The members hold the set of current_; the other one is parked.
+  struct Results {
+    std::vector<long long> values;
+    std::vector<char> known;
+    std::size_t held = 0;
+    std::vector<Node*> loaded;
+    std::vector<Node*> last_frozen;
+    std::vector<Node*> last_state;
+    std::vector<Node*> stored;
+    std::size_t stored_count = 0;
+    int stored_for = -1;
+    Node* stored_truth[2] = {nullptr, nullptr};
+  };
+  Results parked_;
+  int current_ = 0;
+  // Has the members hold the results of set c.
+  void switch_to(int c);
   std::unordered_map<Node*, int> memo_;  // expression -> slot
   const TraceLanguage* lang_ = nullptr;  // the language's (alive while the program is used: compiled_for)
 };
