@@ -159,7 +159,7 @@ void TracePacker::pack(Trace* t) {
     trace_free_step(step, true);
     step = prev;
   }
-  delete[] t->frozen_values;
+  trace_free_values(t->frozen_values);
   t->first_step = t->last_step = nullptr;
   t->frozen_values = nullptr;
   t->packed = std::move(packed);
@@ -202,7 +202,7 @@ void TracePacker::pack_fresh(Trace* t, const std::vector<Node*>& frozen, const s
   packed->positions.assign(positions_.begin(), positions_.end());
   packed->values.assign(values_.begin(), values_.end());
   trace_free_step(t->first_step, true);
-  delete[] t->frozen_values;
+  trace_free_values(t->frozen_values);
   t->first_step = t->last_step = nullptr;
   t->frozen_values = nullptr;
   t->length = steps;
