@@ -7,9 +7,12 @@
 // constant time. Define arrays are allocated only when first written.
 #include "checker/core/trace/TracePrivate.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -292,10 +295,65 @@ void enter_section(TraceStepIter* iter, int section) {
 ErrorMgr* trace_errmgr(PellumEnv* env) { return PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER); }
 OptsHandler* trace_opts(PellumEnv* env) { return opt_handler(env); }
 
+namespace {
+
+// Value arrays freed, kept by their size for the next ones: the
+// counterexamples of a run make and free arrays of a few sizes one trace
+// after the other, and the heap would otherwise keep growing under them (a
+// fresh page for most arrays). An array holds its size in a slot before
+// its first one.
+class ValueArrayPool {
+ public:
+  // The whole array (the size slot first) of count + 1 values, as it was
+  // left.
+  Node** take(int count) {
+    for (auto& kept : kept_) {
+      if (kept.first != count || kept.second.empty()) continue;
+      Node** base = kept.second.back().release();
+      kept.second.pop_back();
+      return base;
+    }
+    auto base = std::make_unique<Node*[]>(static_cast<std::size_t>(count) + 2);
+    base[0] = reinterpret_cast<Node*>(static_cast<std::uintptr_t>(count));
+    return base.release();
+  }
+  void give(Node** array) {
+    std::unique_ptr<Node*[]> base(array);
+    const auto count = static_cast<int>(reinterpret_cast<std::uintptr_t>(base[0]));
+    for (auto& kept : kept_) {
+      if (kept.first != count) continue;
+      if (kept.second.size() < kKeptPerSize) kept.second.push_back(std::move(base));
+      return;
+    }
+    if (kept_.size() < kSizes) {
+      kept_.emplace_back(
+          count, std::vector<std::unique_ptr<Node* []>> {});
+      kept_.back().second.push_back(std::move(base));
+    }
+  }
+
+ private:
+  static constexpr std::size_t kKeptPerSize = 16;
+  static constexpr std::size_t kSizes = 16;
+  std::vector<std::pair<int, std::vector<std::unique_ptr<Node*[]>>>> kept_;
+};
+
+ValueArrayPool& value_arrays() {
+  thread_local ValueArrayPool pool;
+  return pool;
+}
+
+}  // namespace
+
 Node** trace_alloc_values(const Trace* self, int count) {
-  Node** values = new Node*[count + 1]();
+  Node** values = value_arrays().take(count) + 1;
+  std::fill_n(values, count, nullptr);
   values[count] = self->lang->eos;
   return values;
+}
+
+void trace_free_values(Node** values) {
+  if (values != nullptr) value_arrays().give(values - 1);
 }
 
 TraceStepRecord* trace_new_step(const Trace* self) {
@@ -308,14 +366,14 @@ TraceStepRecord* trace_new_step(const Trace* self) {
 
 void trace_free_defines(TraceDefineValues* defines) {
   if (defines == nullptr) return;
-  for (Node** slot : defines->slots) delete[] slot;
+  for (Node** slot : defines->slots) trace_free_values(slot);
   delete defines;
 }
 
 void trace_free_step(TraceStepRecord* step, bool with_own_defines) {
   if (with_own_defines) trace_free_defines(step->own_defines);
-  delete[] step->state_values;
-  delete[] step->input_values;
+  trace_free_values(step->state_values);
+  trace_free_values(step->input_values);
   delete step;
 }
 
@@ -377,7 +435,7 @@ void Trace::finalize(void*) {
     trace_free_step(step, true);
     step = prev;
   }
-  delete[] frozen_values;
+  trace_free_values(frozen_values);
   delete this;
 }
 

@@ -110,7 +110,7 @@ Trace* Trace_concat(Trace* self, Trace** other_ref) {
   self->length += other->length;
   trace_free_step(dropped, true);
   other->first_step = other->last_step = nullptr;
-  delete[] other->frozen_values;
+  trace_free_values(other->frozen_values);
   other->frozen_values = nullptr;
   Trace_destroy(other);
   *other_ref = nullptr;

@@ -109,14 +109,17 @@ std::shared_ptr<const std::vector<Node*>> reference_row(const Layout& l, Node* c
 }
 
 // Adds a step to the packed trace: the slots where its arrays differ from
-// the arrays before, its flags; its arrays become the ones before.
-void append_step(TracePacked* packed, const Layout& l, Node* const* const arrays[kSegments],
-                 Node* const* before[kSegments], bool first, std::uint16_t flags) {
+// the arrays before (gathered in the packer's scratch, copied into the
+// packed trace at its end, at their size), its flags; its arrays become the
+// ones before.
+void append_step(TracePacked* packed, std::vector<std::uint32_t>* positions, std::vector<Node*>* values,
+                 const Layout& l, Node* const* const arrays[kSegments], Node* const* before[kSegments], bool first,
+                 std::uint16_t flags) {
   compare(l, arrays, before, first, [&](std::size_t position, Node* value) {
-    packed->positions.push_back(static_cast<std::uint32_t>(position));
-    packed->values.push_back(value);
+    positions->push_back(static_cast<std::uint32_t>(position));
+    values->push_back(value);
   });
-  packed->ends.push_back(static_cast<std::uint32_t>(packed->positions.size()));
+  packed->ends.push_back(static_cast<std::uint32_t>(positions->size()));
   packed->flags.push_back(flags);
   for (int g = 1; g < kSegments; ++g) before[g] = arrays[g];
 }
@@ -136,23 +139,27 @@ void TracePacker::pack(Trace* t) {
   }
   auto packed = std::make_unique<TracePacked>();
   packed->base = base_;
+  packed->ends.reserve(static_cast<std::size_t>(t->length) + 1);
+  packed->flags.reserve(static_cast<std::size_t>(t->length) + 1);
+  positions_.clear();
+  values_.clear();
   // The first step is told against the reference row, each next one
   // against the step before.
   for (int g = 0; g < kSegments; ++g) before[g] = base_->data() + l.offset[g];
   bool first = true;
   for (const TraceStepRecord* step = t->first_step; step != nullptr; step = step->next, first = false) {
     const std::uint16_t flags = step_arrays(t, step, first, arrays);
-    append_step(packed.get(), l, arrays, before, first, flags);
+    append_step(packed.get(), &positions_, &values_, l, arrays, before, first, flags);
   }
   assert(packed->flags.size() == static_cast<std::size_t>(t->length) + 1 && "TracePacker::pack: a record per step");
-  packed->positions.shrink_to_fit();
-  packed->values.shrink_to_fit();
+  packed->positions.assign(positions_.begin(), positions_.end());
+  packed->values.assign(values_.begin(), values_.end());
   for (TraceStepRecord* step = t->last_step; step != nullptr;) {
     TraceStepRecord* prev = step->prev;
     trace_free_step(step, true);
     step = prev;
   }
-  delete[] t->frozen_values;
+  trace_free_values(t->frozen_values);
   t->first_step = t->last_step = nullptr;
   t->frozen_values = nullptr;
   t->packed = std::move(packed);
@@ -183,15 +190,19 @@ void TracePacker::pack_fresh(Trace* t, const std::vector<Node*>& frozen, const s
   }
   auto packed = std::make_unique<TracePacked>();
   packed->base = base_;
+  packed->ends.reserve(static_cast<std::size_t>(steps) + 1);
+  packed->flags.reserve(static_cast<std::size_t>(steps) + 1);
+  positions_.clear();
+  values_.clear();
   for (int g = 0; g < kSegments; ++g) before[g] = base_->data() + l.offset[g];
   for (int k = 0; k <= steps; ++k) {
     const std::uint16_t flags = arrays_of(k, arrays);
-    append_step(packed.get(), l, arrays, before, k == 0, flags);
+    append_step(packed.get(), &positions_, &values_, l, arrays, before, k == 0, flags);
   }
-  packed->positions.shrink_to_fit();
-  packed->values.shrink_to_fit();
+  packed->positions.assign(positions_.begin(), positions_.end());
+  packed->values.assign(values_.begin(), values_.end());
   trace_free_step(t->first_step, true);
-  delete[] t->frozen_values;
+  trace_free_values(t->frozen_values);
   t->first_step = t->last_step = nullptr;
   t->frozen_values = nullptr;
   t->length = steps;

@@ -13,6 +13,7 @@
 //   packer.pack(trace);  // steps handed out before are gone
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -33,4 +34,8 @@ class TracePacker {
  private:
   TraceLanguageRef lang_;  // the language of the reference row
   std::shared_ptr<const std::vector<Node*>> base_;
+  // Scratch of a packing: the changes of the trace's steps, kept from one
+  // trace to the next.
+  std::vector<std::uint32_t> positions_;
+  std::vector<Node*> values_;
 };

@@ -96,8 +96,10 @@ class Trace : public EnvObject {
 // Helpers of the package's sources.
 ErrorMgr* trace_errmgr(PellumEnv* env);
 OptsHandler* trace_opts(PellumEnv* env);
-// A zeroed array of count + 1 slots, the terminator last.
+// A zeroed array of count + 1 slots, the terminator last; given back by
+// trace_free_values (null: nothing), never by delete.
 Node** trace_alloc_values(const Trace* self, int count);
+void trace_free_values(Node** values);
 // Allocates an empty trace with its language, sections, frozen record and
 // first step (the common part of creation and copy).
 Trace* trace_alloc(SymbTable* st, const char* desc, int type, NodeSeq* symbols, bool is_volatile,

@@ -39,20 +39,19 @@ GatheredFiles& gathered_files() {
   return table;
 }
 
-// Writes what is kept for the file, after what its buffer holds, straight
-// to it (whole lines at once); a file without a descriptor (a stream in
-// memory) takes it through the C library.
-void write_kept(Gathered& g) {
-  if (g.text.empty()) return;
-  const int fd = fileno(g.file);
+// Writes text to the file, after what its buffer holds, straight to it (in
+// one piece); a file without a descriptor (a stream in memory) takes it
+// through the C library.
+void write_straight(std::FILE* file, std::string_view text) {
+  if (text.empty()) return;
+  const int fd = fileno(file);
   if (fd < 0) {
-    std::fwrite(g.text.data(), 1, g.text.size(), g.file);
-    g.text.clear();
+    std::fwrite(text.data(), 1, text.size(), file);
     return;
   }
-  std::fflush(g.file);
-  const char* at = g.text.data();
-  std::size_t left = g.text.size();
+  std::fflush(file);
+  const char* at = text.data();
+  std::size_t left = text.size();
   while (left > 0) {
     const ssize_t n = ::write(fd, at, left);
     if (n < 0 && errno == EINTR) continue;
@@ -60,6 +59,11 @@ void write_kept(Gathered& g) {
     at += n;
     left -= static_cast<std::size_t>(n);
   }
+}
+
+// Writes what is kept for the file (whole lines at once).
+void write_kept(Gathered& g) {
+  write_straight(g.file, g.text);
   g.text.clear();
 }
 
@@ -85,10 +89,19 @@ void write_kept_of(std::FILE* file) {
 constexpr std::size_t kGatheredBytes = std::size_t{1} << 20;
 
 // Keeps text that ends a line for a gathered file (false for another).
+// The room for a megabyte is made once: what is kept is written before a
+// text that would not fit in it (a text larger than it goes out at once),
+// so the room is never made again.
 bool keep_gathered(std::FILE* file, std::string_view text) {
   if (gathered_files().files.empty()) return false;
   Gathered* g = gathered_of(file);
   if (g == nullptr) return false;
+  if (g->text.capacity() < kGatheredBytes) g->text.reserve(kGatheredBytes);
+  if (g->text.size() + text.size() > g->text.capacity()) write_kept(*g);
+  if (text.size() > g->text.capacity()) {
+    write_straight(g->file, text);
+    return true;
+  }
   g->text.append(text);
   if (g->text.size() >= kGatheredBytes) write_kept(*g);
   return true;

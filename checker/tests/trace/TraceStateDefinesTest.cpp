@@ -347,6 +347,119 @@ TEST_F(TraceStateDefinesTest, TracesOfOneLanguageRecomputeOnlyWhatAChangedFrozen
   }
 }
 
+// Traces of one language of two steps each, as the counterexamples of a
+// bounded fault-tree run are: the first step the same initial state in
+// every trace, the second a few failures away from it. The runs on first
+// steps keep their own results, so after the first trace they compute
+// nothing; every define takes the structure's value at both steps.
+TEST_F(TraceStateDefinesTest, FirstStepsOfTracesOfOneLanguageKeepTheirOwnResults) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<Node*> names;
+    const std::vector<Operand> defines = declare_defines(rng, "i" + std::to_string(seed), 60, &names);
+    Assignment drawn;
+    Trace* first = draw_trace(rng, names, false, &drawn, true);
+    std::vector<int> initial;
+    for (const std::vector<int>& at : drawn.at) initial.push_back(at[0]);
+    StateDefineProgram program(first);
+    for (int round = 0; round < 8; ++round) {
+      std::vector<int> later = initial;
+      for (int flips = 1 + static_cast<int>(rng() % 2); flips > 0; --flips) later[kFrozen + rng() % kState] ^= 1;
+      Trace* t = Trace_create_like(st, Trace_language(first), "drawn", TRACE_TYPE_CNTEXAMPLE);
+      Assignment a;
+      a.at.assign(vars_.size(), std::vector<int>(2, -1));
+      TraceStep steps[2] = {Trace_first_step(t), Trace_append_step(t)};
+      for (int s = 0; s < 2; ++s) {
+        for (std::size_t v = 0; v < vars_.size(); ++v) {
+          const int x = s == 0 ? initial[v] : later[v];
+          a.at[v][static_cast<std::size_t>(s)] = x;
+          if (static_cast<int>(v) >= kFrozen || s == 0) {
+            ASSERT_TRUE(Trace_step_put_value(t, steps[s], vars_[v], x != 0 ? T() : F()));
+          }
+        }
+      }
+      for (int s = 0; s < 2; ++s) {
+        const long long before = program.computed();
+        ASSERT_TRUE(program.run(t, steps[s], nullptr)) << "seed " << seed;
+        if (s == 0 && round > 0) {
+          EXPECT_EQ(0, program.computed() - before) << "seed " << seed << " round " << round;
+        }
+        for (std::size_t k = 0; k < names.size(); ++k) {
+          const Value expected = defines[k].value(a, s);
+          ASSERT_TRUE(expected.has_value());
+          EXPECT_EQ(Trace_step_get_value(t, steps[s], names[k]), *expected != 0 ? T() : F())
+              << "seed " << seed << " round " << round << " step " << s + 1 << " define " << k;
+        }
+      }
+      Trace_destroy(t);
+    }
+    Trace_destroy(first);
+  }
+}
+
+// Traces of one language one after the other, each step a few variables
+// away from the step before: some turn to the other value, some lose their
+// value and some get one back, and now and then a step has none at all.
+// Each step evaluated whole (as a dump that shows every define) takes the
+// structure's value for every define, also where the runs before kept
+// most results and where a define went without a value and back.
+TEST_F(TraceStateDefinesTest, StepsThatGainAndLoseValuesTakeTheStructuresValueOfEveryDefine) {
+  int known = 0, none = 0, empty_steps = 0;
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<Node*> names;
+    const std::vector<Operand> defines = declare_defines(rng, "v" + std::to_string(seed), 50, &names);
+    Assignment drawn;
+    Trace* first = draw_trace(rng, names, false, &drawn, true);
+    std::vector<int> values;
+    for (const std::vector<int>& at : drawn.at) values.push_back(at[0]);
+    for (int round = 0; round < 12; ++round) {
+      Trace* t = Trace_create_like(st, Trace_language(first), "drawn", TRACE_TYPE_CNTEXAMPLE);
+      Assignment a;
+      a.at.assign(vars_.size(), std::vector<int>(kSteps, -1));
+      for (int s = 0; s < kSteps; ++s) {
+        TraceStep step = s == 0 ? Trace_first_step(t) : Trace_append_step(t);
+        const bool blank = rng() % 9 == 0;
+        for (int changes = 1 + static_cast<int>(rng() % 3); changes > 0; --changes) {
+          // A frozen variable changes only at a trace's first step.
+          const std::size_t v = s == 0 ? rng() % vars_.size() : kFrozen + rng() % kState;
+          values[v] = static_cast<int>(rng() % 3) - 1;  // -1: no value
+        }
+        for (std::size_t v = 0; v < vars_.size(); ++v) {
+          const bool frozen = static_cast<int>(v) < kFrozen;
+          const int x = blank && !frozen ? -1 : values[v];
+          a.at[v][static_cast<std::size_t>(s)] = x;
+          if (x >= 0 && (!frozen || s == 0)) {
+            ASSERT_TRUE(Trace_step_put_value(t, step, vars_[v], x != 0 ? T() : F()));
+          }
+        }
+        if (blank) ++empty_steps;
+      }
+      for (int s = 0; s < kSteps; ++s) {
+        TraceStep at = Trace_ith_step(t, s + 1);
+        Trace_step_evaluate_defines(t, at);
+        for (std::size_t k = 0; k < names.size(); ++k) {
+          const Value expected = defines[k].value(a, s);
+          Node* value = Trace_step_get_value(t, at, names[k]);
+          if (expected) {
+            ++known;
+            EXPECT_EQ(value, *expected != 0 ? T() : F())
+                << "seed " << seed << " round " << round << " step " << s + 1 << " define " << k;
+          } else {
+            ++none;
+            EXPECT_EQ(value, nullptr) << "seed " << seed << " round " << round << " step " << s + 1 << " define " << k;
+          }
+        }
+      }
+      Trace_destroy(t);
+    }
+    Trace_destroy(first);
+  }
+  EXPECT_GT(known, 2000);
+  EXPECT_GT(none, 2000);
+  EXPECT_GT(empty_steps, 10);
+}
+
 // A trace's language keeps its variables and every define of a truth value
 // (gates are told so without a type check) and leaves out a define whose
 // value is an array, whatever its shape: the next value of a variable array,

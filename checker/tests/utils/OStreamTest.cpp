@@ -178,7 +178,8 @@ TEST(OStreamWriteLine, LongBatchesReachALineBufferedFileABufferAtATime) {
 // drawn runs of listings (whole lines of up to a few hundred kilobytes),
 // lines, batches of lines, prints with and without a line end and flushes,
 // through two streams on the one file (a command's and a trace listing's)
-// at drawn levels. The text is the same; every print that ends a line has
+// at drawn levels, some listings larger than what is kept at once. The
+// text is the same; every print that ends a line has
 // everything before it in the file (a progress line arrives when printed);
 // the listings take a write per megabyte, not one each.
 TEST(OStreamGathered, KeepsListingsInOrderWithEveryOtherPrint) {
@@ -194,6 +195,7 @@ TEST(OStreamGathered, KeepsListingsInOrderWithEveryOtherPrint) {
     long long writes = 0;
     std::size_t listed = 0;
     int line_prints = 0;
+    int big_blocks = 0;
     {
       const OStreamGathered gathering(gathered_file.file());
       for (int op = 0; op < 300; ++op) {
@@ -202,8 +204,12 @@ TEST(OStreamGathered, KeepsListingsInOrderWithEveryOtherPrint) {
         for (OStream* o : {g[which], p[which]}) OStream_set_indent_size(o, level);
         const unsigned kind = rng() % 10;
         if (kind < 5 && OStream_at_line_start(g[which])) {
+          // Now and then a listing larger than what is kept at once.
+          const bool big = run % 3 == 0 && rng() % 60 == 0;
           std::string block;
-          for (int n = static_cast<int>(rng() % 4000); n >= 0; --n) block.append(rng() % 40, 'x').append("\n");
+          for (int n = big ? 60000 : static_cast<int>(rng() % 4000); n >= 0; --n)
+            block.append(rng() % 40, 'x').append("\n");
+          big_blocks += big ? 1 : 0;
           const long long before = counted ? process_write_calls() : 0;
           OStream_write_text(g[which], block);
           if (counted) writes += process_write_calls() - before;
@@ -230,7 +236,7 @@ TEST(OStreamGathered, KeepsListingsInOrderWithEveryOtherPrint) {
     EXPECT_EQ(gathered_file.text(), plain_file.text()) << "run " << run;
     for (OStream* o : {g[0], g[1], p[0], p[1]}) OStream_destroy_keep_stream(o);
     if (counted) {
-      EXPECT_LE(writes, static_cast<long long>(listed >> 20) + line_prints + 2) << "run " << run;
+      EXPECT_LE(writes, static_cast<long long>(listed >> 20) + line_prints + big_blocks + 2) << "run " << run;
     }
   }
 }

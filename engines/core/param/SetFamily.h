@@ -9,7 +9,9 @@
 // sets that hold its rarest member (per index, the list of the sets holding
 // it); the test itself compares words of 64 members. Whether it holds an
 // earlier set is tested against the sets whose lowest member is one of
-// its members only.
+// its members only. Those lists keep with each set a 32-bit mark of its
+// members (a bit per member, by a hash), so that most sets are told apart
+// without reading their words.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class SetFamily {
@@ -59,13 +62,16 @@ class SetFamily {
   // is mostly a few of many: its members are all the add reads).
   bool add_members(const std::vector<std::size_t>& in, std::size_t from = 0) {
     const std::size_t index = size();
+    assert(index < std::numeric_limits<std::uint32_t>::max() && "SetFamily::add_members: sets numbered in 32 bits");
     std::vector<std::uint64_t>& mine = mine_;
     mine.assign(words_, 0);
     std::size_t rarest = n_;
+    std::uint32_t mark = 0;
     for (std::size_t j = 0; j < in.size(); ++j) {
       const std::size_t i = in[j];
       assert(i < n_ && (j == 0 || in[j - 1] < i) && "SetFamily::add_members: indices in increasing order");
       mine[i / 64] |= std::uint64_t{1} << (i % 64);
+      mark |= mark_of(i);
       if (rarest == n_ || holders_[i].size() < holders_[rarest].size()) rarest = i;
     }
     // The words that hold members: a set holds the new one where it holds
@@ -89,15 +95,18 @@ class SetFamily {
     if (rarest == n_) {
       for (std::size_t t = 0; t < index; ++t) supersede(t);
     } else {
-      for (std::size_t t : holders_[rarest]) supersede(t);
+      // A set that holds the new one holds its mark's bits.
+      for (const Listed& t : holders_[rarest])
+        if ((mark & ~t.mark) == 0) supersede(t.set);
     }
     // Whether the new set holds an earlier one (which the enumerations'
     // blocking rules out): only the earlier sets whose lowest member is one
     // of its members can lie in it.
     for (std::size_t j = 0; j < in.size() && !holds_earlier_; ++j) {
-      for (std::size_t t : firsts_[in[j]]) {
+      for (const Listed& listed : firsts_[in[j]]) {
+        if ((listed.mark & ~mark) != 0) continue;  // one of its members is not the new set's
         // No member of theirs lies below its lowest one, in[j].
-        const std::uint64_t* theirs = bits_.data() + t * words_;
+        const std::uint64_t* theirs = bits_.data() + std::size_t{listed.set} * words_;
         bool inside = true;
         for (std::size_t w = in[j] / 64; w < words_ && inside; ++w) inside = (theirs[w] & ~mine[w]) == 0;
         if (inside) {
@@ -108,10 +117,11 @@ class SetFamily {
     }
     holds_earlier_ = holds_earlier_ || (empty_seen_ && index > 0);
     empty_seen_ = empty_seen_ || rarest == n_;
-    if (rarest != n_) firsts_[in.front()].push_back(index);
+    const Listed listed{static_cast<std::uint32_t>(index), mark};
+    if (rarest != n_) firsts_[in.front()].push_back(listed);
     superseded_.push_back(false);
     bits_.insert(bits_.end(), mine.begin(), mine.end());
-    for (const std::size_t i : in) holders_[i].push_back(index);
+    for (const std::size_t i : in) holders_[i].push_back(listed);
     return late;
   }
 
@@ -123,8 +133,16 @@ class SetFamily {
   std::size_t superseded_count_ = 0;
   bool holds_earlier_ = false;                     // a set held an earlier one
   bool empty_seen_ = false;                        // the empty set came (every later set holds it)
-  std::vector<std::vector<std::size_t>> holders_;  // per index, the sets holding it
-  std::vector<std::vector<std::size_t>> firsts_;   // per index, the sets whose lowest member it is
+  // A set on the lists below, and the mark of its members.
+  struct Listed {
+    std::uint32_t set;
+    std::uint32_t mark;
+  };
+  static std::uint32_t mark_of(std::size_t i) {
+    return std::uint32_t{1} << ((static_cast<std::uint32_t>(i) * 0x9E3779B1u) >> 27);
+  }
+  std::vector<std::vector<Listed>> holders_;       // per index, the sets holding it
+  std::vector<std::vector<Listed>> firsts_;        // per index, the sets whose lowest member it is
   std::vector<std::size_t> members_of_;            // scratch of add: the new set's members
   std::vector<std::uint64_t> mine_;                // scratch of add_members: the new set's words
   std::vector<std::size_t> filled_words_;          // scratch of add_members: its words that hold members

@@ -464,7 +464,21 @@ bool SaBoundedFt::take_truth_point(const std::vector<Node*>& values, bool* go_on
   Node* cs = sa_make_true(nm);
   const int order = static_cast<int>(failed.size());
   if (options_.minimise) {
-    for (const std::size_t i : failed) cs = sa_make_and(nm, cs, truth_of(i, values[i]).equal);
+    // The conjunction of the failures in their order: the part the last
+    // point's failures began with is the node made then (the paths of a
+    // run share most of their failures).
+    std::vector<std::size_t>& made = conjoined_failed_;
+    std::vector<Node*>& prefixes = conjoined_;
+    std::size_t same = 0;
+    while (same < failed.size() && same < made.size() && failed[same] == made[same]) ++same;
+    made.resize(same);
+    prefixes.resize(same);
+    if (same > 0) cs = prefixes.back();
+    for (std::size_t j = same; j < failed.size(); ++j) {
+      cs = sa_make_and(nm, cs, truth_of(failed[j], values[failed[j]]).equal);
+      made.push_back(failed[j]);
+      prefixes.push_back(cs);
+    }
   } else {
     for (std::size_t i = 0; i < n; ++i) cs = sa_make_and(nm, cs, truth_of(i, values[i]).equal);
   }

@@ -234,6 +234,11 @@ class SaBoundedFt {
   // Its bits' variables, and the places of its positive bits in order.
   std::vector<unsigned> point_vars_;
   std::vector<std::size_t> point_ones_;
+  // The failed places of the last cut set take_truth_point made, in order,
+  // and the conjunction of each of its beginnings (of the first j + 1
+  // failures at j).
+  std::vector<std::size_t> conjoined_failed_;
+  std::vector<Node*> conjoined_;
   static inline Node* const kUnread = reinterpret_cast<Node*>(std::uintptr_t{1});
   bool keep_cut_set(Node* cs, int order);
   // take_failure_values on a path of truth values whose bits are all in

@@ -9,6 +9,10 @@
 // straight line: every slot reads only slots before it.
 #include "checker/core/trace/eval/StateDefineProgram.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
 #include "checker/core/cinit/EnvAccess.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/NodePackage.h"
@@ -249,8 +253,26 @@ void StateDefineProgram::index_users() {
   }
 }
 
+void StateDefineProgram::switch_to(int c) {
+  if (c == current_) return;
+  current_ = c;
+  Results& p = parked_;
+  values_.swap(p.values);
+  known_.swap(p.known);
+  std::swap(held_, p.held);
+  loaded_.swap(p.loaded);
+  last_frozen_.swap(p.last_frozen);
+  last_state_.swap(p.last_state);
+  stored_.swap(p.stored);
+  std::swap(stored_count_, p.stored_count);
+  std::swap(stored_for_, p.stored_for);
+  std::swap(stored_truth_[0], p.stored_truth[0]);
+  std::swap(stored_truth_[1], p.stored_truth[1]);
+}
+
 bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<bool(Node*)>& wanted) {
   if (!usable_) return false;
+  switch_to(step->prev == nullptr ? 0 : 1);
   Node** slots = trace_step_section_values(trace, step, TRACE_SECTION_STATE_DEFINE, false);
   // Once every define is compiled there is nothing to compile.
   for (std::size_t d = 0; static_cast<std::size_t>(compiled_) < outputs_.size() && d < outputs_.size(); ++d) {
@@ -261,10 +283,11 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
       return false;
     }
   }
-  // The results of the run before are kept where the values read are what
-  // they were then: a step that differs from the one before in a few
-  // variables (the next step of a trace, the first of the next trace)
-  // recomputes only what reads the changed ones, in the program's order
+  // The results of the run before (on a first step, or on a later one) are
+  // kept where the values read are what they were then: a step that
+  // differs from that one in a few variables (the first step of the next
+  // trace, the next step of a trace) recomputes only what reads the
+  // changed ones, in the program's order
   // (an instruction comes after its operands). A run after the program
   // grew, or after one that did not end well, computes everything.
   const std::size_t n = code_.size();
@@ -278,6 +301,7 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
   const std::vector<Node*> no_frozen(trace->frozen_values == nullptr ? frozen : 0, nullptr);
   Node* const* frozen_now = trace->frozen_values != nullptr ? trace->frozen_values : no_frozen.data();
   held_ = 0;  // until the run ends well
+  changed_.clear();
   if (!kept) {
     for (std::size_t i = 0; i < n; ++i) {
       if (!compute(i, trace, step)) return false;
@@ -290,7 +314,8 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
       last_state_.assign(states, nullptr);
     last_frozen_.assign(frozen_now, frozen_now + frozen);
   } else {
-    queued_.resize(n, 0);
+    queued_.resize((n + 63) / 64, 0);
+    std::size_t lowest = n;  // no bit of queued_ lies below it
     // The instruction's result is computed again; its users are queued
     // when it changed (turned known or unknown, or changed while known).
     auto redo = [&](std::size_t i) {
@@ -298,19 +323,16 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
       const long long was = values_[i];
       if (!compute(i, trace, step)) return false;
       if (known_[i] == was_known && (known_[i] == 0 || values_[i] == was)) return true;
+      changed_.push_back(i);
       for (int u = user_start_[i]; u < user_start_[i + 1]; ++u) {
         const auto user = static_cast<std::size_t>(users_[static_cast<std::size_t>(u)]);
-        if (queued_[user] != 0) continue;
-        queued_[user] = 1;
-        pending_.push(user);
+        queued_[user / 64] |= std::uint64_t{1} << (user % 64);
+        lowest = std::min(lowest, user);
       }
       return true;
     };
     auto give_up = [&] {
-      while (!pending_.empty()) {
-        queued_[pending_.top()] = 0;
-        pending_.pop();
-      }
+      std::fill(queued_.begin(), queued_.end(), std::uint64_t{0});
       return false;
     };
     auto reload = [&](Node* const* now, std::vector<Node*>* last, std::size_t count, const std::vector<int>& start,
@@ -329,18 +351,30 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
     const std::vector<Node*> none(step->state_values == nullptr ? states : 0, nullptr);
     Node* const* now = step->state_values != nullptr ? step->state_values : none.data();
     if (!reload(now, &last_state_, states, state_load_start_, state_loads_)) return give_up();
-    while (!pending_.empty()) {
-      const std::size_t i = pending_.top();
-      pending_.pop();
-      queued_[i] = 0;
-      redo(i);  // no load: it always ends well
+    // In the program's order: a user comes after what it reads, so the
+    // bits set while a word is walked lie ahead.
+    for (std::size_t w = lowest / 64; w < queued_.size(); ++w) {
+      while (queued_[w] != 0) {
+        const auto bit = static_cast<std::size_t>(std::countr_zero(queued_[w]));
+        queued_[w] &= queued_[w] - 1;
+        redo(64 * w + bit);  // no load: it always ends well
+      }
     }
   }
   held_ = n;
-  const long long* v = values_.data();
-  const char* k = known_.data();
   ExprMgr* exprs = exprs_of(Trace_get_environment(trace));
   Node* const truth[2] = {ExprMgr_false(exprs), ExprMgr_true(exprs)};
+  store_results(!kept, truth);
+  // Every define wanted on a step without define values: the results in
+  // one copy (an array made only for some value, as below).
+  if (wanted == nullptr && slots == nullptr) {
+    if (stored_count_ == 0) return true;
+    slots = trace_step_section_values(trace, step, TRACE_SECTION_STATE_DEFINE, true);
+    if (slots != nullptr) std::copy(stored_.begin(), stored_.end(), slots);
+    return true;
+  }
+  const long long* v = values_.data();
+  const char* k = known_.data();
   for (std::size_t d = 0; d < outputs_.size(); ++d) {
     if (outputs_[d] == kNotCompiled) continue;
     const auto slot = static_cast<std::size_t>(outputs_[d]);
@@ -351,4 +385,51 @@ bool StateDefineProgram::run(Trace* trace, TraceStep step, const std::function<b
     slots[d] = truth[v[slot] != 0 ? 1 : 0];
   }
   return true;
+}
+
+void StateDefineProgram::store_results(bool fresh, Node* const truth[2]) {
+  const std::size_t places = outputs_.size();
+  auto value_at = [&](std::size_t d) -> Node* {
+    if (outputs_[d] == kNotCompiled) return nullptr;
+    const auto slot = static_cast<std::size_t>(outputs_[d]);
+    return known_[slot] == 0 ? nullptr : truth[values_[slot] != 0 ? 1 : 0];
+  };
+  // The index of the places is shared by both sets of results: made again
+  // by whichever set comes first after the program grew.
+  if (fresh || stored_for_ != compiled_ || truth[0] != stored_truth_[0] || truth[1] != stored_truth_[1] ||
+      define_start_.size() != code_.size() + 1) {
+    stored_for_ = compiled_;
+    stored_truth_[0] = truth[0];
+    stored_truth_[1] = truth[1];
+    const std::size_t n = code_.size();
+    define_start_.assign(n + 1, 0);
+    for (std::size_t d = 0; d < places; ++d)
+      if (outputs_[d] != kNotCompiled) ++define_start_[static_cast<std::size_t>(outputs_[d]) + 1];
+    for (std::size_t i = 0; i < n; ++i) define_start_[i + 1] += define_start_[i];
+    define_at_.assign(static_cast<std::size_t>(define_start_[n]), 0);
+    std::vector<int> at(define_start_.begin(), define_start_.end() - 1);
+    stored_.assign(places, nullptr);
+    stored_count_ = 0;
+    for (std::size_t d = 0; d < places; ++d) {
+      if (outputs_[d] == kNotCompiled) continue;
+      define_at_[static_cast<std::size_t>(at[static_cast<std::size_t>(outputs_[d])]++)] = static_cast<int>(d);
+      stored_[d] = value_at(d);
+      if (stored_[d] != nullptr) ++stored_count_;
+    }
+    return;
+  }
+  for (const std::size_t i : changed_) {
+    for (int j = define_start_[i]; j < define_start_[i + 1]; ++j) {
+      const auto d = static_cast<std::size_t>(define_at_[static_cast<std::size_t>(j)]);
+      Node* now = value_at(d);
+      if ((stored_[d] == nullptr) != (now == nullptr)) {
+        if (now == nullptr) {
+          --stored_count_;
+        } else {
+          ++stored_count_;
+        }
+      }
+      stored_[d] = now;
+    }
+  }
 }

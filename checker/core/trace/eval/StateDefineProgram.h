@@ -9,15 +9,16 @@
 // one. A define is compiled when a run first wants its value, so that the
 // thousands of gates no printer shows cost nothing; when a wanted define is
 // beyond the program's operators, the evaluator takes the language's steps
-// from then on. A run keeps the results of the run before where the values
-// read did not change, and computes again only what the changed ones reach
-// (the steps of a trace, and the traces of one run, mostly differ in a few
+// from then on. A run keeps the results of the run before on a step of the
+// same kind (a trace's first step, or a later one) where the values read
+// did not change, and computes again only what the changed ones reach (the
+// steps of a trace, and the traces of one run, mostly differ in a few
 // variables).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <queue>
 #include <unordered_map>
 #include <vector>
 
@@ -112,13 +113,51 @@ class StateDefineProgram {
   std::vector<Node*> last_state_;
   std::vector<int> user_start_;
   std::vector<int> users_;
-  // The instructions queued to be computed again, lowest first.
-  std::vector<char> queued_;
-  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> pending_;
+  // The instructions queued to be computed again, a bit each (computed
+  // lowest first).
+  std::vector<std::uint64_t> queued_;
   // Computes instruction i from its operands or the step's value (false: a
   // boolean variable holds something else than a truth value).
   bool compute(std::size_t i, Trace* trace, TraceStep step);
   void index_users();
+  // By place in the state define section, what the last run that ended
+  // well stores there when every define is wanted: the truth value of a
+  // compiled define with a value, else null. A step without define values
+  // takes it in one copy. Kept in step with the results: a kept run
+  // updates the places of the instructions whose result changed (changed_).
+  std::vector<Node*> stored_;
+  std::size_t stored_count_ = 0;  // of them not null
+  // The places whose define is instruction i: at
+  // define_at_[define_start_[i] .. define_start_[i + 1]).
+  std::vector<int> define_start_;
+  std::vector<int> define_at_;
+  int stored_for_ = -1;  // compiled_ when stored_ was made (-1: never)
+  Node* stored_truth_[2] = {nullptr, nullptr};
+  std::vector<std::size_t> changed_;
+  // Makes stored_ and the index of the places again, or updates the places
+  // of changed_.
+  void store_results(bool fresh, Node* const truth[2]);
+  // Two sets of the results above (values_ to stored_truth_): those of the
+  // runs on a trace's first step, and those of the runs on later steps (a
+  // trace's first step is mostly much like the last trace's first step,
+  // the initial state, and its next step much like the last trace's last
+  // step). The members hold the set of current_; the other one is parked.
+  struct Results {
+    std::vector<long long> values;
+    std::vector<char> known;
+    std::size_t held = 0;
+    std::vector<Node*> loaded;
+    std::vector<Node*> last_frozen;
+    std::vector<Node*> last_state;
+    std::vector<Node*> stored;
+    std::size_t stored_count = 0;
+    int stored_for = -1;
+    Node* stored_truth[2] = {nullptr, nullptr};
+  };
+  Results parked_;
+  int current_ = 0;
+  // Has the members hold the results of set c.
+  void switch_to(int c);
   std::unordered_map<Node*, int> memo_;  // expression -> slot
   const TraceLanguage* lang_ = nullptr;  // the language's (alive while the program is used: compiled_for)
 };

@@ -3,6 +3,7 @@
 // loop mark, and the state under "-> State: t.k <-"; with changes only, a
 // symbol is printed only when its value differs from the last one printed.
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -64,6 +65,7 @@ class ExplainerPlugin : public TracePlugin {
   std::shared_ptr<SymbTable> names_table_;
   std::unordered_map<Node*, std::string> names_;
   std::string line_;
+  std::string header_;  // the step's header line being printed
   // With changes only: the value last printed of each symbol of the trace's
   // language, by its section and place in the section (null: none yet).
   std::vector<Node*> last_[TRACE_SECTION_END];
@@ -164,9 +166,18 @@ class ExplainerPlugin : public TracePlugin {
   bool shows_any(unsigned mask);
 };
 
-// "-> <kind>: <id>.<k> <-"
-std::string step_header(const char* kind, int id, int k) {
-  return std::string("-> ") + kind + ": " + std::to_string(id) + "." + std::to_string(k) + " <-";
+// "-> <kind>: <id>.<k> <-" made in place (the text's room kept from one
+// step to the next).
+void make_step_header(std::string* out, std::string_view kind, int id, int k) {
+  char digits[2 * 12 + 1];
+  char* end = std::to_chars(digits, digits + 12, id).ptr;
+  *end++ = '.';
+  end = std::to_chars(end, end + 12, k).ptr;
+  out->assign("-> ");
+  out->append(kind);
+  out->append(": ");
+  out->append(digits, static_cast<std::size_t>(end - digits));
+  out->append(" <-");
 }
 
 void ExplainerPlugin::add_indent() {
@@ -593,10 +604,11 @@ int ExplainerPlugin::action() {
        step = Trace_step_next(trace, step), ++k, ++position) {
     if (evaluate) Trace_step_evaluate_defines_if(trace, step, wanted);
     if (comb_mask != 0) print_part(step, position, comb_mask, nullptr);
-    const std::string input = step_header("Input", id, k);
-    print_part(step, position, input_mask, &input);
+    make_step_header(&header_, "Input", id, k);
+    print_part(step, position, input_mask, &header_);
     if (Trace_step_is_loopback(trace, step)) add_line("-- Loop starts here");
-    add_line(step_header("State", id, k));
+    make_step_header(&header_, "State", id, k);
+    add_line(header_);
     print_part(step, position, state_mask, nullptr);
   }
   flush_block();
