@@ -524,7 +524,11 @@ bool ParamIC3::record_images(FrameSolver& q, const std::vector<uint32_t>& region
   // that find the first few of each (one event swapped for another)
   // suggest the swaps.
   if (!symmetry_) symmetry_ = std::make_unique<ParamSymmetry>(*model_, params_, property_lit());
+  // (once no swap is checked and none was a symmetry, no region has an
+  // image: nothing is kept)
+  if (!symmetry_->checking() && !symmetry_->found()) return true;
   auto note = [&](const std::vector<uint32_t>& v, bool suggest) {
+    if (!symmetry_->checking()) return;
     uint64_t sum = 0;
     for (uint32_t j : v) sum += param_hash(j);
     for (uint32_t j : v) {

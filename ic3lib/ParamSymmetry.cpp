@@ -137,13 +137,17 @@ void ParamSymmetry::swap_images(const Map& swap, std::unordered_map<uint32_t, Ai
   const uint32_t now = ++stamp_now_;
   for (uint32_t n : nodes)
     if (n < stamp_.size()) stamp_[n] = now;
+  // (a node inside an AND tree with a single reader is passed over, up
+  // to the tree's top, which takes it whole)
   for (size_t k = 0; k < nodes.size(); k++)
     if (nodes[k] < fanout_.size())
-      for (uint32_t p : fanout_[nodes[k]])
-        if (stamp_[p] != now) {
-          stamp_[p] = now;
-          nodes.push_back(p);
+      for (uint32_t p : fanout_[nodes[k]]) {
+        const uint32_t t = tree_top(p);
+        if (stamp_[t] != now) {
+          stamp_[t] = now;
+          nodes.push_back(t);
         }
+      }
   std::sort(nodes.begin(), nodes.end());
   auto of = [&](AigEdge e) {
     auto it = image.find(aig_id(e));
@@ -152,29 +156,69 @@ void ParamSymmetry::swap_images(const Map& swap, std::unordered_map<uint32_t, Ai
   // An AND tree (the nodes inside it read only positively by ANDs) is
   // taken whole at its top: the AND of its inputs' images, the node itself
   // where those are its inputs again in another order.
-  std::vector<AigEdge> mapped;
+  std::vector<AigEdge> mapped, changed, images;
   for (uint32_t n : nodes) {
     const AigEdge x = n << 1;
     if (!aig.is_and(x) || inside_[n]) continue;
     const std::vector<AigEdge>& inputs = conjuncts_of(x);
-    mapped.clear();
-    for (AigEdge e : inputs) mapped.push_back(of(e));
-    std::sort(mapped.begin(), mapped.end());
-    mapped.erase(std::unique(mapped.begin(), mapped.end()), mapped.end());
-    if (mapped == inputs) continue;
+    // The inputs that change (few: those among the nodes with an image)
+    // and what they become; the same inputs again where every image is an
+    // input and every changed input an image.
+    changed.clear();
+    images.clear();
+    if (inputs.size() <= image.size()) {
+      for (AigEdge e : inputs) {
+        auto it = image.find(aig_id(e));
+        if (it == image.end()) continue;
+        changed.push_back(e);
+        images.push_back(it->second ^ (e & 1u));
+      }
+    } else {
+      for (const auto& [m, to] : image)
+        for (AigEdge e : {m << 1, (m << 1) | 1u})
+          if (std::binary_search(inputs.begin(), inputs.end(), e)) {
+            changed.push_back(e);
+            images.push_back(to ^ (e & 1u));
+          }
+    }
+    if (changed.empty()) continue;
+    std::sort(images.begin(), images.end());
+    bool same = true;
+    for (AigEdge e : images) same = same && std::binary_search(inputs.begin(), inputs.end(), e);
+    for (AigEdge e : changed) same = same && std::binary_search(images.begin(), images.end(), e);
+    if (same) continue;
     // A wide AND whose inputs changed stands for a fresh node that is no
     // other (only equal inputs make it the node again): not built.
-    bool wide = mapped.size() > kBuiltInputs;
-    for (AigEdge e : mapped) wide = wide || aig_id(e) >= kUnbuilt;
+    bool wide = inputs.size() > kBuiltInputs;
+    for (AigEdge e : images) wide = wide || aig_id(e) >= kUnbuilt;
     if (wide) {
       image[n] = (kUnbuilt + unbuilt_++) << 1;
       continue;
     }
+    mapped.clear();
+    for (AigEdge e : inputs) mapped.push_back(of(e));
+    std::sort(mapped.begin(), mapped.end());
+    mapped.erase(std::unique(mapped.begin(), mapped.end()), mapped.end());
     AigEdge y = AigManager::true_lit;
     for (AigEdge e : mapped) y = aig.make_and(y, e);
     if (y == x || equivalent(x, y)) continue;
     image[n] = y;
   }
+}
+
+uint32_t ParamSymmetry::tree_top(uint32_t n) {
+  if (!inside_[n] || fanout_[n].size() != 1) return n;
+  if (top_.size() < inside_.size()) top_.resize(inside_.size(), 0);
+  if (top_[n] != 0) return top_[n];
+  std::vector<uint32_t> chain;
+  uint32_t t = n;
+  while (inside_[t] && fanout_[t].size() == 1 && top_[t] == 0) {
+    chain.push_back(t);
+    t = fanout_[t][0];
+  }
+  if (top_[t] != 0 && inside_[t] && fanout_[t].size() == 1) t = top_[t];
+  for (uint32_t c : chain) top_[c] = t;
+  return t;
 }
 
 const std::vector<AigEdge>& ParamSymmetry::conjuncts_of(AigEdge x) {

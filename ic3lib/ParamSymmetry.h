@@ -28,6 +28,10 @@ class ParamSymmetry {
   // is a symmetry; when it is, their classes join (every permutation within
   // a class is then one too). Each pair is checked once.
   bool join(size_t i, size_t j);
+  // Whether swaps are still checked (after many that are no symmetry they
+  // are not), and whether one was a symmetry.
+  bool checking() const { return usable_; }
+  bool found() const { return joined_ > 0; }
   // The images of a region (sorted parameter indices) under the
   // permutations within classes, the region itself among them, when they
   // are at most `limit`; none otherwise.
@@ -59,6 +63,10 @@ class ParamSymmetry {
   // Per node id: whether it lies inside an AND tree (an AND node read only
   // positively and only by ANDs, no function of its own).
   std::vector<unsigned char> inside_;
+  // The first node above n that is not inside an AND tree with a single
+  // reader (n itself where it is not), kept per node.
+  uint32_t tree_top(uint32_t n);
+  std::vector<uint32_t> top_;
   // The images of ANDs of more inputs than this whose inputs changed are not
   // built: they get ids from kUnbuilt on, which no node has.
   static constexpr size_t kBuiltInputs = 8;
