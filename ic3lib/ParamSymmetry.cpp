@@ -187,10 +187,22 @@ void ParamSymmetry::swap_images(const Map& swap, std::unordered_map<uint32_t, Ai
     for (AigEdge e : images) same = same && std::binary_search(inputs.begin(), inputs.end(), e);
     for (AigEdge e : changed) same = same && std::binary_search(images.begin(), images.end(), e);
     if (same) continue;
-    // A wide AND whose inputs changed stands for a fresh node that is no
-    // other (only equal inputs make it the node again): not built.
+    // A node of the graph with just these inputs stands for the image (a
+    // gate of the other structure, built alike); else a wide AND whose
+    // inputs changed stands for a fresh node that is no other: not built.
     bool wide = inputs.size() > kBuiltInputs;
     for (AigEdge e : images) wide = wide || aig_id(e) >= kUnbuilt;
+    if (!wide || inputs.size() <= kLookedUpInputs) {
+      mapped.clear();
+      for (AigEdge e : inputs) mapped.push_back(of(e));
+      std::sort(mapped.begin(), mapped.end());
+      mapped.erase(std::unique(mapped.begin(), mapped.end()), mapped.end());
+      const uint32_t z = node_with_conjuncts(mapped);
+      if (z != 0) {
+        if (z != n) image[n] = z << 1;
+        continue;
+      }
+    }
     if (wide) {
       image[n] = (kUnbuilt + unbuilt_++) << 1;
       continue;
@@ -219,6 +231,34 @@ uint32_t ParamSymmetry::tree_top(uint32_t n) {
   if (top_[t] != 0 && inside_[t] && fanout_[t].size() == 1) t = top_[t];
   for (uint32_t c : chain) top_[c] = t;
   return t;
+}
+
+namespace {
+
+uint64_t hash_edges(const std::vector<AigEdge>& v) {
+  uint64_t h = 1469598103934665603ULL;
+  for (AigEdge e : v) h = (h ^ e) * 1099511628211ULL;
+  return h;
+}
+
+}  // namespace
+
+uint32_t ParamSymmetry::node_with_conjuncts(const std::vector<AigEdge>& inputs) {
+  if (!by_conjuncts_made_) {
+    // Every AND node of the cones at the top of its tree, by its inputs.
+    by_conjuncts_made_ = true;
+    const AigManager& aig = model_.aig();
+    for (uint32_t n = 0; n < inside_.size(); n++) {
+      if (!aig.is_and(n << 1) || inside_[n] || n >= fanout_.size()) continue;
+      const std::vector<AigEdge>& c = conjuncts_of(n << 1);
+      if (c.size() <= kLookedUpInputs) by_conjuncts_[hash_edges(c)].push_back(n);
+    }
+  }
+  auto it = by_conjuncts_.find(hash_edges(inputs));
+  if (it == by_conjuncts_.end()) return 0;
+  for (uint32_t n : it->second)
+    if (conjuncts_of(n << 1) == inputs) return n;
+  return 0;
 }
 
 const std::vector<AigEdge>& ParamSymmetry::conjuncts_of(AigEdge x) {
@@ -412,6 +452,26 @@ bool ParamSymmetry::join(size_t i, size_t j) {
         if (!paired) return false;
       }
     }
+    // A small AND that reads u (a failure's latch tied to its record or
+    // its input, say) goes with one of the same shape that reads v, where
+    // there is one: it brings the rest of the structure.
+    if (aig_id(u) < fanout_.size() && aig_id(v) < fanout_.size())
+      for (uint32_t f : fanout_[aig_id(u)]) {
+        const std::vector<AigEdge>* sf = support(f << 1);
+        if (sf == nullptr || sf->size() > kTiedLeaves) continue;
+        for (uint32_t g : fanout_[aig_id(v)]) {
+          if (g == f) continue;
+          Map m2 = m, inverse2 = inverse;
+          std::vector<AigEdge> fresh2 = fresh;
+          int budget2 = budget;
+          if (!match(f << 1, g << 1, m2, inverse2, fresh2, budget2)) continue;
+          m = std::move(m2);
+          inverse = std::move(inverse2);
+          fresh = std::move(fresh2);
+          budget = budget2;
+          break;
+        }
+      }
     if (!model_.is_latch(u)) continue;
     if (!match(model_.next_of(u), model_.next_of(v), m, inverse, fresh, budget)) return false;
     if (!match(model_.init_of(u), model_.init_of(v), m, inverse, fresh, budget)) return false;

@@ -63,6 +63,12 @@ class ParamSymmetry {
   // Per node id: whether it lies inside an AND tree (an AND node read only
   // positively and only by ANDs, no function of its own).
   std::vector<unsigned char> inside_;
+  // The node (at the top of its AND tree) whose inputs are these (sorted),
+  // 0 for none; the nodes of at most kLookedUpInputs inputs are looked up.
+  uint32_t node_with_conjuncts(const std::vector<AigEdge>& inputs);
+  static constexpr size_t kLookedUpInputs = 16;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> by_conjuncts_;
+  bool by_conjuncts_made_ = false;
   // The first node above n that is not inside an AND tree with a single
   // reader (n itself where it is not), kept per node.
   uint32_t tree_top(uint32_t n);
@@ -95,6 +101,8 @@ class ParamSymmetry {
   std::vector<std::vector<uint32_t>> members_;
   std::unordered_set<uint64_t> tried_;
   static constexpr size_t kTableLeaves = 12;
+  // The leaves of a small AND that ties two leaves of one structure.
+  static constexpr size_t kTiedLeaves = 4;
   // The swaps checked, and those found to be symmetries.
   uint64_t checks_ = 0, joined_ = 0;
 };
