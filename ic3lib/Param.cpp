@@ -83,6 +83,10 @@ constexpr int64_t kBridgeConflicts = 10000;
 // takes a few), before it is asked as a unit.
 constexpr int64_t kImageAssumedConflicts = 100;
 
+// The images of one region recorded at most (more, and it records none:
+// the search finds them).
+constexpr size_t kImageLimit = 20000;
+
 LitVec negated(const LitVec& v) {
   LitVec out;
   for (AigEdge e : v) out.push_back(aig_not(e));
@@ -450,6 +454,7 @@ bool ParamIC3::handle_init_cex(FrameSolver& q) {
   LitVec r;
   const bool recent_last = recent_regions_last();
   std::vector<int> members;  // the variables of the region's parameters
+  std::vector<uint32_t> indices;  // and their indices
   if (recent_last) steps_regions_++;
   if (steps_param_lits_.empty())
     for (AigEdge p : params_) steps_param_lits_.push_back(q.encoder->encode(p));
@@ -461,6 +466,7 @@ bool ParamIC3::handle_init_cex(FrameSolver& q) {
     if (monotonic()) {
       if (x != 1) continue;
       r.push_back(p);
+      indices.push_back(static_cast<uint32_t>(j));
       if (recent_last) {
         latest_region_[j] = steps_regions_;
         members.push_back(std::abs(l));
@@ -484,7 +490,70 @@ bool ParamIC3::handle_init_cex(FrameSolver& q) {
   if (recent_last) q.solver->defer_preferred_vars(members);
   num_bad_regions_++;
   note_region_size(r.size());
-  return block_region(r);
+  if (!block_region(r)) return false;
+  return !minimal_regions() || record_images(q, indices);
+}
+
+namespace {
+
+uint64_t param_hash(uint32_t j) {
+  uint64_t x = j + 0x9e3779b97f4a7c15ULL;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+  return x ^ (x >> 31);
+}
+
+// A region less one parameter: the sum of its parameters' hashes and its size.
+uint64_t region_key(uint64_t sum, size_t size) { return sum * 31 + size; }
+
+}  // namespace
+
+size_t ParamIC3::RegionHash::operator()(const std::vector<uint32_t>& v) const {
+  uint64_t h = v.size();
+  for (uint32_t j : v) h = h * 1000003 + param_hash(j);
+  return static_cast<size_t>(h);
+}
+
+bool ParamIC3::record_images(FrameSolver& q, const std::vector<uint32_t>& region) {
+  // A minimal region's image under a symmetry of the model (a swap of two
+  // parameters with the latches and inputs their structure holds) is a
+  // minimal region of the same step: found by the search it would cost a
+  // query of its own. On fault trees, where the events under one gate are
+  // alike, each region is one of a family of tens (a choice of events per
+  // gate); the search then finds one region per family, and the queries
+  // that find the first few of each (one event swapped for another)
+  // suggest the swaps.
+  if (!symmetry_) symmetry_ = std::make_unique<ParamSymmetry>(*model_, params_, property_lit());
+  // (once no swap is checked and none was a symmetry, no region has an
+  // image: nothing is kept)
+  if (!symmetry_->checking() && !symmetry_->found()) return true;
+  auto note = [&](const std::vector<uint32_t>& v, bool suggest) {
+    if (!symmetry_->checking()) return;
+    uint64_t sum = 0;
+    for (uint32_t j : v) sum += param_hash(j);
+    for (uint32_t j : v) {
+      auto [it, fresh] = region_neighbours_.emplace(region_key(sum - param_hash(j), v.size()), j);
+      if (!fresh && suggest && it->second != j) symmetry_->join(it->second, j);
+    }
+  };
+  minimal_regions_known_.insert(region);
+  note(region, true);
+  std::vector<std::vector<uint32_t>> images;
+  symmetry_->images(region, kImageLimit, images);
+  for (const std::vector<uint32_t>& image : images) {
+    if (!minimal_regions_known_.insert(image).second) continue;
+    note(image, false);
+    LitVec r;
+    for (uint32_t j : image) r.push_back(params_[j]);
+    std::vector<int> cl;
+    for (AigEdge e : r) cl.push_back(q.encoder->encode(e));
+    q.solver->add_clause(cl);
+    regions_.push_back(r);
+    num_bad_regions_++;
+    note_region_size(r.size());
+    if (!block_region(r)) return false;
+  }
+  return true;
 }
 
 bool ParamIC3::block_region(const LitVec& region) {

@@ -18,6 +18,7 @@
 #include "ic3lib/Bmc.h"
 #include "ic3lib/IC3.h"
 #include "ic3lib/L2S.h"
+#include "ic3lib/ParamSymmetry.h"
 
 namespace zorlic3 {
 
@@ -78,6 +79,12 @@ class ParamIC3 : public IC3 {
   // no other step.
   int regions_at_step(int i, bool unit = false);
   bool block_region(const LitVec& region);
+  // After the bounded solver found a minimal region (its parameters'
+  // indices, sorted): the swaps its neighbours suggest, checked, and the
+  // region's images under the symmetries known, each recorded as a region
+  // (false when one leaves the solver of the initial states without a
+  // model).
+  bool record_images(FrameSolver& q, const std::vector<uint32_t>& region);
   // The region's clause in the solver of the initial states (false when it
   // leaves it without a model) and in every frame solver.
   bool join_region(const LitVec& region);
@@ -153,6 +160,17 @@ class ParamIC3 : public IC3 {
   // and the number of its regions so far.
   std::vector<uint32_t> latest_region_;
   uint32_t steps_regions_ = 0;
+  // The symmetries among the parameters (made at the first minimal
+  // region), the minimal regions recorded (their parameters' indices), and
+  // per region less one parameter (a sum of hashes) the parameter left out
+  // of the first such: a region that differs from an earlier one in one
+  // parameter suggests the swap of the two.
+  struct RegionHash {
+    size_t operator()(const std::vector<uint32_t>& v) const;
+  };
+  std::unique_ptr<ParamSymmetry> symmetry_;
+  std::unordered_set<std::vector<uint32_t>, RegionHash> minimal_regions_known_;
+  std::unordered_map<uint64_t, uint32_t> region_neighbours_;
   // The bounded solver's queries (each solve of minimal_violation), those
   // past the budget of the preferred query, and their decisions, conflicts
   // and propagations.

@@ -17,6 +17,7 @@
 #include "Ic3TestUtil.h"
 #include "ic3lib/Model.h"
 #include "ic3lib/Param.h"
+#include "ic3lib/ParamSymmetry.h"
 
 using namespace ic3test;
 using namespace zorlic3;
@@ -525,6 +526,81 @@ std::set<std::set<unsigned>> minimal_fault_sets(const FaultFormula& f, size_t ca
 // the default budget and with none, every region is a minimal fault set of
 // set algebra, each recorded once; without a budget most regions come from
 // the confined search (counted by the engine).
+// A swap of two parameters (with the fault inputs and latches their
+// structure holds) is taken as a symmetry of the model only where the
+// formula is the same with the two faults exchanged, on every valuation: in
+// all three shapes (at once, a step late, kept) and under AND, OR and
+// two-of-three gates, whose inputs are alike. A swap taken joins the two
+// classes, so that later pairs within one class are symmetric by the
+// classes alone: those must hold too. And the classes give each region's
+// images: every image of a minimal fault set is one.
+TEST(ParamSynthesis, SwapsOfParametersAreTakenOnlyWhereTheFormulaIsSymmetric) {
+  std::mt19937 rng(1414);
+  int symmetric = 0, refused = 0;
+  for (int round = 0; round < 45; round++) {
+    const unsigned P = 4 + rng() % 4;
+    const auto shape = static_cast<FaultFormula::Shape>(round % 3);
+    const FaultFormula f = random_fault_formula(rng, P, shape);
+    auto swapped = [](unsigned faults, unsigned i, unsigned j) {
+      const unsigned bi = (faults >> i) & 1u, bj = (faults >> j) & 1u;
+      return (faults & ~((1u << i) | (1u << j))) | (bi << j) | (bj << i);
+    };
+    auto brute_symmetric = [&](unsigned i, unsigned j) {
+      for (unsigned faults = 0; faults < (1u << P); faults++)
+        if (f.holds(faults) != f.holds(swapped(faults, i, j))) return false;
+      return true;
+    };
+    Circuit circuit(f.aag());
+    ASSERT_EQ(circuit.err, "");
+    Model m;
+    ASSERT_TRUE(m.from_aiger(circuit.a));
+    // The parameters (variables P+1 .. 2P) in the order of their nodes,
+    // as the engine keeps them, and the fault of each.
+    LitVec params;
+    std::vector<unsigned> fault_of;
+    for (AigEdge l : m.latches()) {
+      const unsigned v = m.aig().label(l);
+      if (v >= P + 1 && v <= 2 * P) params.push_back(l);
+    }
+    std::sort(params.begin(), params.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
+    for (AigEdge p : params) fault_of.push_back(m.aig().label(p) - P - 1);
+    ASSERT_EQ(params.size(), P);
+    ParamSymmetry symmetry(m, params, m.properties()[0].lit);
+    const std::string ctx = "shape " + std::to_string(round % 3) + "\n" + f.aag();
+    for (unsigned i = 0; i < P; i++)
+      for (unsigned j = i + 1; j < P; j++) {
+        const bool taken = symmetry.join(i, j);
+        EXPECT_TRUE(!taken || brute_symmetric(fault_of[i], fault_of[j])) << i << " " << j << "\n" << ctx;
+        (taken ? symmetric : refused)++;
+      }
+    // The images of every minimal fault set are minimal fault sets.
+    for (unsigned faults = 0; faults < (1u << P); faults++) {
+      bool minimal = f.holds(faults);
+      for (unsigned j = 0; j < P && minimal; j++)
+        if (((faults >> j) & 1u) != 0 && f.holds(faults & ~(1u << j))) minimal = false;
+      if (!minimal) continue;
+      std::vector<uint32_t> region;
+      for (unsigned k = 0; k < P; k++)
+        if (((faults >> fault_of[k]) & 1u) != 0) region.push_back(k);
+      std::vector<std::vector<uint32_t>> images;
+      symmetry.images(region, 1000, images);
+      EXPECT_NE(std::find(images.begin(), images.end(), region), images.end()) << ctx;
+      for (const std::vector<uint32_t>& image : images) {
+        unsigned g = 0;
+        for (uint32_t k : image) g |= 1u << fault_of[k];
+        bool image_minimal = f.holds(g);
+        for (unsigned j = 0; j < P && image_minimal; j++)
+          if (((g >> j) & 1u) != 0 && f.holds(g & ~(1u << j))) image_minimal = false;
+        EXPECT_TRUE(image_minimal) << ctx;
+      }
+    }
+  }
+  // Both answers are common: gates of alike inputs, and faults at
+  // different places.
+  EXPECT_GT(symmetric, 40);
+  EXPECT_GT(refused, 100);
+}
+
 TEST(ParamSynthesis, MonotonicRegionsOfLargerFormulasAreTheirMinimalSets) {
   std::mt19937 rng(2718);
   int runs = 0;

@@ -1415,6 +1415,42 @@ TEST(FaultTreeCorpus, ParametricSatRoadPropagatesThroughOneCopyOfFrozenTrees) {
   }
 }
 
+// Under a gate the events are alike: a swap of two of them (each failure's
+// parameter, latches and input) maps the model onto itself, and a minimal
+// cut set onto another. The circuit road's bounded check takes the swaps
+// that its cut sets suggest (two that differ in one event), once it has
+// checked them on the model, and records each cut set's images under them:
+// it searches for one cut set of each family instead of each. Drawn trees
+// of 400 and 1,000 events (4,645 and 4,407 cut sets), named as their own
+// history, permanent and frozen: the cut sets are set algebra's, and the
+// road's SAT searches stay within a bound of propagations per cut set
+// (which do not depend on the machine). Found one by one they took 492 and
+// 1,116 per cut set (history), 651 (permanent) and 1,249 (frozen, 1,000
+// events); with the images 337, 626, 440 and 867.
+TEST(FaultTreeCorpus, ParametricSatRoadRecordsTheImagesOfItsCutSetsUnderSwapsOfAlikeEvents) {
+  const struct {
+    int events;
+    unsigned seed;
+    bool frozen, history;
+    std::size_t sets;
+    long long per_set;
+  } cases[] = {{400, 4, false, true, 4645, 420},
+               {1000, 21, false, true, 4407, 800},
+               {400, 4, false, false, 4645, 550},
+               {1000, 21, true, false, 4407, 1050}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 2000);
+    const CutSets expected = set_algebra_cut_sets(t);
+    ParamRoadRun run;
+    run_parametric_sat_road(t, c.frozen, c.history, &run);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(expected, run.cut_sets) << t.name;
+    EXPECT_EQ(c.sets, expected.size()) << t.name;
+    EXPECT_LT(run.propagations, c.per_set * static_cast<long long>(expected.size()))
+        << t.name << ": " << run.propagations << " propagations";
+  }
+}
+
 // The SMT bounded engine's cut sets of a model and task at a bound, all
 // loops, against the expected ones.
 void expect_smt_bounded_cut_sets(const std::string& model, const std::string& task, int bound, const CutSets& expected,

@@ -1,0 +1,586 @@
+// Symmetries among the parameters: swaps found by matching structure,
+// confirmed on every function they reach.
+#include "ic3lib/ParamSymmetry.h"
+
+#include <algorithm>
+#include <cassert>
+#include <iterator>
+
+#include "ic3lib/Unroller.h"
+
+namespace zorlic3 {
+
+namespace {
+
+// The nodes a structure of one parameter may hold (its readers, its
+// latches' next-state functions and initial values): a fault's own
+// structure is a handful; past this the parameters are taken as different.
+constexpr int kMatchBudget = 256;
+
+// The swaps checked, beyond twice those found symmetric, after which no
+// more are checked.
+constexpr uint64_t kChecksWithoutSymmetry = 16;
+
+}  // namespace
+
+ParamSymmetry::ParamSymmetry(Model& model, const LitVec& params, AigEdge property)
+    : model_(model), params_(params), property_(property) {
+  usable_ = model_.get_constraint() == AigManager::true_lit;
+  parent_.resize(params_.size());
+  members_.resize(params_.size());
+  for (size_t i = 0; i < params_.size(); i++) {
+    parent_[i] = i;
+    members_[i].assign(1, static_cast<uint32_t>(i));
+    param_index_[aig_regular(params_[i])] = i;
+  }
+  readers_.resize(params_.size());
+  if (!usable_) return;
+  const AigManager& aig = model_.aig();
+  roots_.push_back(property_);
+  for (size_t k = 0; k < model_.latches().size(); k++) latch_index_[model_.latches()[k]] = k;
+  for (AigEdge l : model_.latches()) roots_.push_back(model_.next_of(l));
+  for (AigEdge l : model_.latches()) roots_.push_back(model_.init_of(l));
+  // The readers of each parameter (over every cone, each node once), and
+  // per leaf the functions whose cone holds it.
+  std::vector<unsigned char> seen(aig.num_nodes(), 0), read_negated(aig.num_nodes(), 0);
+  std::vector<uint32_t> stamp(aig.num_nodes(), 0);
+  for (uint32_t r = 0; r < roots_.size(); r++) {
+    std::vector<AigEdge> stack{aig_regular(roots_[r])};
+    while (!stack.empty()) {
+      const AigEdge e = stack.back();
+      stack.pop_back();
+      if (stamp[aig_id(e)] == r + 1) continue;
+      stamp[aig_id(e)] = r + 1;
+      if (!aig.is_and(e)) {
+        if (e != AigManager::true_lit) roots_of_leaf_[e].push_back(r);
+        continue;
+      }
+      const AigEdge kids[2] = {aig.left(e), aig.right(e)};
+      for (AigEdge k : kids) {
+        stack.push_back(aig_regular(k));
+        if (seen[aig_id(e)]) continue;
+        if (fanout_.size() <= aig_id(k)) fanout_.resize(aig_id(k) + 1);
+        fanout_[aig_id(k)].push_back(aig_id(e));
+        if (aig_is_neg(k)) read_negated[aig_id(k)] = 1;
+        auto it = param_index_.find(aig_regular(k));
+        if (it != param_index_.end()) readers_[it->second].push_back(e);
+      }
+      seen[aig_id(e)] = 1;
+    }
+  }
+  // Inside an AND tree: an AND node read, only positively, by ANDs alone.
+  inside_.assign(aig.num_nodes(), 0);
+  for (uint32_t n = 0; n < aig.num_nodes() && n < fanout_.size(); n++)
+    inside_[n] = aig.is_and(n << 1) && !fanout_[n].empty() && !read_negated[n];
+  for (AigEdge r : roots_) inside_[aig_id(r)] = 0;
+}
+
+ParamSymmetry::~ParamSymmetry() = default;
+
+size_t ParamSymmetry::find(size_t i) {
+  while (parent_[i] != i) i = parent_[i] = parent_[parent_[i]];
+  return i;
+}
+
+bool ParamSymmetry::match(AigEdge x, AigEdge y, Map& m, Map& inverse, std::vector<AigEdge>& fresh, int& budget) {
+  const AigManager& aig = model_.aig();
+  std::vector<std::pair<AigEdge, AigEdge>> stack{{x, y}};
+  while (!stack.empty()) {
+    auto [u, v] = stack.back();
+    stack.pop_back();
+    if (aig_is_neg(u) != aig_is_neg(v)) return false;
+    u = aig_regular(u);
+    v = aig_regular(v);
+    if (--budget < 0) return false;
+    const bool and_u = aig.is_and(u), and_v = aig.is_and(v);
+    if (and_u != and_v) return false;
+    if (and_u) {
+      if (u == v) continue;  // shared: the same on both sides
+      stack.push_back({aig.left(u), aig.left(v)});
+      stack.push_back({aig.right(u), aig.right(v)});
+      continue;
+    }
+    if (u == AigManager::true_lit || v == AigManager::true_lit) {
+      if (u != v) return false;
+      continue;
+    }
+    if (model_.is_latch(u) != model_.is_latch(v) || model_.is_input(u) != model_.is_input(v)) return false;
+    auto it = m.find(u);
+    if (it != m.end()) {
+      if (it->second != v) return false;
+      continue;
+    }
+    auto back = inverse.find(v);
+    if (back != inverse.end()) return false;
+    m.emplace(u, v);
+    inverse.emplace(v, u);
+    if (u != v) fresh.push_back(u);
+  }
+  return true;
+}
+
+void ParamSymmetry::swap_images(const Map& swap, std::unordered_map<uint32_t, AigEdge>& image) {
+  // The nodes above the moved leaves, in the order of their ids (children
+  // first), each the AND of its children's images; where that differs from
+  // the node but is the same function (a swap within a gate's inputs), the
+  // node stands for itself, so that the graph above it is shared again and
+  // each check stays within one gate.
+  AigManager& aig = model_.aig();
+  image.clear();
+  std::vector<uint32_t> nodes;
+  for (const auto& [u, v] : swap) {
+    image[aig_id(u)] = v;
+    nodes.push_back(aig_id(u));
+  }
+  // (every node met is one of the graph as it was made: fanout_ holds no other)
+  if (stamp_.size() < inside_.size()) stamp_.resize(inside_.size(), 0);
+  const uint32_t now = ++stamp_now_;
+  for (uint32_t n : nodes)
+    if (n < stamp_.size()) stamp_[n] = now;
+  // (a node inside an AND tree with a single reader is passed over, up
+  // to the tree's top, which takes it whole)
+  for (size_t k = 0; k < nodes.size(); k++)
+    if (nodes[k] < fanout_.size())
+      for (uint32_t p : fanout_[nodes[k]]) {
+        const uint32_t t = tree_top(p);
+        if (stamp_[t] != now) {
+          stamp_[t] = now;
+          nodes.push_back(t);
+        }
+      }
+  std::sort(nodes.begin(), nodes.end());
+  auto of = [&](AigEdge e) {
+    auto it = image.find(aig_id(e));
+    return it == image.end() ? e : it->second ^ (e & 1u);
+  };
+  // An AND tree (the nodes inside it read only positively by ANDs) is
+  // taken whole at its top: the AND of its inputs' images, the node itself
+  // where those are its inputs again in another order.
+  std::vector<AigEdge> mapped, changed, images;
+  for (uint32_t n : nodes) {
+    const AigEdge x = n << 1;
+    if (!aig.is_and(x) || inside_[n]) continue;
+    const std::vector<AigEdge>& inputs = conjuncts_of(x);
+    // The inputs that change (few: those among the nodes with an image)
+    // and what they become; the same inputs again where every image is an
+    // input and every changed input an image.
+    changed.clear();
+    images.clear();
+    if (inputs.size() <= image.size()) {
+      for (AigEdge e : inputs) {
+        auto it = image.find(aig_id(e));
+        if (it == image.end()) continue;
+        changed.push_back(e);
+        images.push_back(it->second ^ (e & 1u));
+      }
+    } else {
+      for (const auto& [m, to] : image)
+        for (AigEdge e : {m << 1, (m << 1) | 1u})
+          if (std::binary_search(inputs.begin(), inputs.end(), e)) {
+            changed.push_back(e);
+            images.push_back(to ^ (e & 1u));
+          }
+    }
+    if (changed.empty()) continue;
+    std::sort(images.begin(), images.end());
+    bool same = true;
+    for (AigEdge e : images) same = same && std::binary_search(inputs.begin(), inputs.end(), e);
+    for (AigEdge e : changed) same = same && std::binary_search(images.begin(), images.end(), e);
+    if (same) continue;
+    // A node of the graph with just these inputs stands for the image (a
+    // gate of the other structure, built alike); else a wide AND whose
+    // inputs changed stands for a fresh node that is no other: not built.
+    bool wide = inputs.size() > kBuiltInputs;
+    for (AigEdge e : images) wide = wide || aig_id(e) >= kUnbuilt;
+    if (!wide || inputs.size() <= kLookedUpInputs) {
+      mapped.clear();
+      for (AigEdge e : inputs) mapped.push_back(of(e));
+      std::sort(mapped.begin(), mapped.end());
+      mapped.erase(std::unique(mapped.begin(), mapped.end()), mapped.end());
+      const uint32_t z = node_with_conjuncts(mapped);
+      if (z != 0) {
+        if (z != n) image[n] = z << 1;
+        continue;
+      }
+    }
+    if (wide) {
+      image[n] = (kUnbuilt + unbuilt_++) << 1;
+      continue;
+    }
+    mapped.clear();
+    for (AigEdge e : inputs) mapped.push_back(of(e));
+    std::sort(mapped.begin(), mapped.end());
+    mapped.erase(std::unique(mapped.begin(), mapped.end()), mapped.end());
+    AigEdge y = AigManager::true_lit;
+    for (AigEdge e : mapped) y = aig.make_and(y, e);
+    if (y == x || equivalent(x, y)) continue;
+    image[n] = y;
+  }
+}
+
+uint32_t ParamSymmetry::tree_top(uint32_t n) {
+  if (!inside_[n] || fanout_[n].size() != 1) return n;
+  if (top_.size() < inside_.size()) top_.resize(inside_.size(), 0);
+  if (top_[n] != 0) return top_[n];
+  std::vector<uint32_t> chain;
+  uint32_t t = n;
+  while (inside_[t] && fanout_[t].size() == 1 && top_[t] == 0) {
+    chain.push_back(t);
+    t = fanout_[t][0];
+  }
+  if (top_[t] != 0 && inside_[t] && fanout_[t].size() == 1) t = top_[t];
+  for (uint32_t c : chain) top_[c] = t;
+  return t;
+}
+
+namespace {
+
+uint64_t hash_edges(const std::vector<AigEdge>& v) {
+  uint64_t h = 1469598103934665603ULL;
+  for (AigEdge e : v) h = (h ^ e) * 1099511628211ULL;
+  return h;
+}
+
+}  // namespace
+
+uint32_t ParamSymmetry::node_with_conjuncts(const std::vector<AigEdge>& inputs) {
+  if (!by_conjuncts_made_) {
+    // Every AND node of the cones at the top of its tree, by its inputs.
+    by_conjuncts_made_ = true;
+    const AigManager& aig = model_.aig();
+    for (uint32_t n = 0; n < inside_.size(); n++) {
+      if (!aig.is_and(n << 1) || inside_[n] || n >= fanout_.size()) continue;
+      const std::vector<AigEdge>& c = conjuncts_of(n << 1);
+      if (c.size() <= kLookedUpInputs) by_conjuncts_[hash_edges(c)].push_back(n);
+    }
+  }
+  auto it = by_conjuncts_.find(hash_edges(inputs));
+  if (it == by_conjuncts_.end()) return 0;
+  for (uint32_t n : it->second)
+    if (conjuncts_of(n << 1) == inputs) return n;
+  return 0;
+}
+
+const std::vector<AigEdge>& ParamSymmetry::conjuncts_of(AigEdge x) {
+  auto it = conjuncts_.find(aig_id(x));
+  if (it != conjuncts_.end()) return it->second;
+  std::vector<AigEdge> out;
+  conjuncts(x, out);
+  return conjuncts_.emplace(aig_id(x), std::move(out)).first->second;
+}
+
+const std::vector<AigEdge>* ParamSymmetry::support(AigEdge e) {
+  // Per node, kept: its cone's leaves while they are few (sorted), or none.
+  const AigManager& aig = model_.aig();
+  if (big_.size() < aig.num_nodes()) big_.resize(aig.num_nodes(), 0);
+  std::vector<AigEdge> stack{e};
+  while (!stack.empty()) {
+    const AigEdge x = stack.back();
+    if (big_[aig_id(x)] || support_.count(aig_id(x))) {
+      stack.pop_back();
+      continue;
+    }
+    if (!aig.is_and(x)) {
+      support_[aig_id(x)] = x == AigManager::true_lit ? std::vector<AigEdge>{} : std::vector<AigEdge>{x};
+      stack.pop_back();
+      continue;
+    }
+    const AigEdge l = aig_regular(aig.left(x)), r = aig_regular(aig.right(x));
+    bool ready = true;
+    for (AigEdge k : {l, r})
+      if (!big_[aig_id(k)] && !support_.count(aig_id(k))) {
+        stack.push_back(k);
+        ready = false;
+      }
+    if (!ready) continue;
+    stack.pop_back();
+    if (big_[aig_id(l)] || big_[aig_id(r)]) {
+      big_[aig_id(x)] = 1;
+      continue;
+    }
+    const std::vector<AigEdge>& a = support_.at(aig_id(l));
+    const std::vector<AigEdge>& b = support_.at(aig_id(r));
+    std::vector<AigEdge> u;
+    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(u));
+    if (u.size() > kTableLeaves)
+      big_[aig_id(x)] = 1;
+    else
+      support_.emplace(aig_id(x), std::move(u));
+  }
+  if (big_[aig_id(e)]) return nullptr;
+  return &support_.at(aig_id(e));
+}
+
+void ParamSymmetry::table(AigEdge e, const std::vector<AigEdge>& leaves, std::vector<uint64_t>& out) {
+  // Every assignment of the leaves, 64 to a word: leaf k is the k-th bit of
+  // the assignment's number.
+  const AigManager& aig = model_.aig();
+  const size_t words = leaves.size() <= 6 ? 1 : size_t{1} << (leaves.size() - 6);
+  std::unordered_map<AigEdge, std::vector<uint64_t>> val;
+  for (size_t k = 0; k < leaves.size(); k++) {
+    std::vector<uint64_t> w(words);
+    for (size_t i = 0; i < words; i++) {
+      if (k < 6) {
+        static constexpr uint64_t kBits[6] = {0xaaaaaaaaaaaaaaaaULL, 0xccccccccccccccccULL, 0xf0f0f0f0f0f0f0f0ULL,
+                                              0xff00ff00ff00ff00ULL, 0xffff0000ffff0000ULL, 0xffffffff00000000ULL};
+        w[i] = kBits[k];
+      } else {
+        w[i] = ((i >> (k - 6)) & 1) ? ~uint64_t{0} : 0;
+      }
+    }
+    val.emplace(leaves[k], std::move(w));
+  }
+  val.emplace(AigManager::true_lit, std::vector<uint64_t>(words, ~uint64_t{0}));
+  std::vector<AigEdge> stack{aig_regular(e)};
+  while (!stack.empty()) {
+    const AigEdge x = stack.back();
+    if (val.count(x)) {
+      stack.pop_back();
+      continue;
+    }
+    const AigEdge l = aig.left(x), r = aig.right(x);
+    const bool have_l = val.count(aig_regular(l)) != 0, have_r = val.count(aig_regular(r)) != 0;
+    if (!have_l || !have_r) {
+      if (!have_l) stack.push_back(aig_regular(l));
+      if (!have_r) stack.push_back(aig_regular(r));
+      continue;
+    }
+    std::vector<uint64_t> w(words);
+    const std::vector<uint64_t>& a = val.at(aig_regular(l));
+    const std::vector<uint64_t>& b = val.at(aig_regular(r));
+    const uint64_t na = aig_is_neg(l) ? ~uint64_t{0} : 0, nb = aig_is_neg(r) ? ~uint64_t{0} : 0;
+    for (size_t i = 0; i < words; i++) w[i] = (a[i] ^ na) & (b[i] ^ nb);
+    val.emplace(x, std::move(w));
+    stack.pop_back();
+  }
+  out = val.at(aig_regular(e));
+  if (aig_is_neg(e))
+    for (uint64_t& w : out) w = ~w;
+  if (leaves.size() < 6)
+    for (uint64_t& w : out) w &= (uint64_t{1} << (uint64_t{1} << leaves.size())) - 1;
+}
+
+void ParamSymmetry::conjuncts(AigEdge e, std::vector<AigEdge>& out) {
+  const AigManager& aig = model_.aig();
+  std::vector<AigEdge> stack{e};
+  while (!stack.empty()) {
+    const AigEdge x = stack.back();
+    stack.pop_back();
+    if (!aig_is_neg(x) && aig.is_and(x)) {
+      stack.push_back(aig.left(x));
+      stack.push_back(aig.right(x));
+    } else {
+      out.push_back(x);
+    }
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+bool ParamSymmetry::equivalent(AigEdge f, AigEdge g) {
+  // An exact check only: the same truth table over a few leaves (a gate
+  // that counts its inputs). Anything else is taken as different.
+  if (f == g) return true;
+  if (aig_is_neg(f) != aig_is_neg(g) || aig_id(f) >= kUnbuilt || aig_id(g) >= kUnbuilt) return false;
+  // (the image reads the other leaf of a swap where the node reads one:
+  // the same leaves only where it reads both, or neither)
+  const std::vector<AigEdge>* sf = support(aig_regular(f));
+  if (sf == nullptr) return false;
+  const std::vector<AigEdge>* sg = support(aig_regular(g));
+  if (sg == nullptr || *sf != *sg) return false;
+  const std::vector<AigEdge> leaves = *sf;
+  std::vector<uint64_t> tf, tg;
+  table(f, leaves, tf);
+  table(g, leaves, tg);
+  return tf == tg;
+}
+
+bool ParamSymmetry::join(size_t i, size_t j) {
+  if (find(i) == find(j)) return true;
+  if (!usable_) return false;
+  const uint64_t key = (uint64_t{std::min(i, j)} << 32) | std::max(i, j);
+  if (!tried_.insert(key).second) return false;
+  // Where most swaps suggested are no symmetries, the model's structure
+  // hides them (or it has none): the checks stop.
+  if (checks_ >= kChecksWithoutSymmetry + 2 * joined_) {
+    usable_ = false;
+    return false;
+  }
+  checks_++;
+  const AigEdge a = aig_regular(params_[i]), b = aig_regular(params_[j]);
+  if (readers_[i].size() != readers_[j].size() || readers_[i].empty()) return false;
+  // The structure of i matched onto j's: their readers, then every latch
+  // the match reaches, by its next-state function and initial value.
+  Map m, inverse;
+  std::vector<AigEdge> fresh;
+  int budget = kMatchBudget;
+  m.emplace(a, b);
+  inverse.emplace(b, a);
+  fresh.push_back(a);
+  for (size_t k = 0; k < readers_[i].size(); k++)
+    if (!match(readers_[i][k], readers_[j][k], m, inverse, fresh, budget)) return false;
+  const size_t n = model_.latches().size();
+  for (size_t k = 1; k < fresh.size(); k++) {
+    const AigEdge u = fresh[k], v = m.at(u);
+    if (param_index_.count(u)) return false;  // it holds another parameter
+    // A latch of few leaves whose next-state function reads u (one that
+    // records u, say) goes with one that reads v in the same shape.
+    auto readers_u = roots_of_leaf_.find(u), readers_v = roots_of_leaf_.find(v);
+    if (readers_u != roots_of_leaf_.end() && readers_v != roots_of_leaf_.end()) {
+      for (uint32_t r : readers_u->second) {
+        if (r == 0 || r > n) continue;
+        const AigEdge w = model_.latches()[r - 1];
+        if (m.count(w) || inverse.count(w) || support(model_.next_of(w)) == nullptr) continue;
+        bool paired = false;
+        for (uint32_t r2 : readers_v->second) {
+          if (r2 == 0 || r2 > n) continue;
+          const AigEdge w2 = model_.latches()[r2 - 1];
+          if (w2 == w || m.count(w2) || inverse.count(w2)) continue;
+          Map m2 = m, inverse2 = inverse;
+          std::vector<AigEdge> fresh2 = fresh;
+          int budget2 = budget;
+          if (!match(w, w2, m2, inverse2, fresh2, budget2) ||
+              !match(model_.next_of(w), model_.next_of(w2), m2, inverse2, fresh2, budget2))
+            continue;
+          m = std::move(m2);
+          inverse = std::move(inverse2);
+          fresh = std::move(fresh2);
+          budget = budget2;
+          paired = true;
+          break;
+        }
+        if (!paired) return false;
+      }
+    }
+    // A small AND that reads u (a failure's latch tied to its record or
+    // its input, say) goes with one of the same shape that reads v, where
+    // there is one: it brings the rest of the structure.
+    if (aig_id(u) < fanout_.size() && aig_id(v) < fanout_.size())
+      for (uint32_t f : fanout_[aig_id(u)]) {
+        const std::vector<AigEdge>* sf = support(f << 1);
+        if (sf == nullptr || sf->size() > kTiedLeaves) continue;
+        for (uint32_t g : fanout_[aig_id(v)]) {
+          if (g == f) continue;
+          Map m2 = m, inverse2 = inverse;
+          std::vector<AigEdge> fresh2 = fresh;
+          int budget2 = budget;
+          if (!match(f << 1, g << 1, m2, inverse2, fresh2, budget2)) continue;
+          m = std::move(m2);
+          inverse = std::move(inverse2);
+          fresh = std::move(fresh2);
+          budget = budget2;
+          break;
+        }
+      }
+    if (!model_.is_latch(u)) continue;
+    if (!match(model_.next_of(u), model_.next_of(v), m, inverse, fresh, budget)) return false;
+    if (!match(model_.init_of(u), model_.init_of(v), m, inverse, fresh, budget)) return false;
+  }
+  // A swap of two disjoint structures.
+  Map swap;
+  for (AigEdge u : fresh) {
+    const AigEdge v = m.at(u);
+    if (m.count(v) && m.at(v) != v) return false;
+    // (the two parameters are the only ones it moves)
+    if (u != a && (param_index_.count(u) || param_index_.count(v))) return false;
+    swap.emplace(u, v);
+    swap.emplace(v, u);
+  }
+  // Every function a moved leaf reaches maps onto its counterpart: the
+  // property onto itself, a moved latch's next-state function and initial
+  // value onto those of its image, any other latch's onto its own.
+  std::vector<uint32_t> reached;
+  for (const auto& [u, v] : swap) {
+    auto it = roots_of_leaf_.find(u);
+    if (it != roots_of_leaf_.end()) reached.insert(reached.end(), it->second.begin(), it->second.end());
+  }
+  for (const auto& [u, v] : swap) {
+    auto it = latch_index_.find(u);
+    if (it == latch_index_.end()) continue;
+    reached.push_back(static_cast<uint32_t>(1 + it->second));
+    reached.push_back(static_cast<uint32_t>(1 + n + it->second));
+  }
+  std::sort(reached.begin(), reached.end());
+  reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+  std::unordered_map<uint32_t, AigEdge> image;
+  swap_images(swap, image);
+  for (uint32_t r : reached) {
+    AigEdge target = roots_[r];
+    if (r > 0) {
+      const size_t k = (r - 1) % n;
+      const bool next = r - 1 < n;
+      auto it = swap.find(model_.latches()[k]);
+      if (it != swap.end()) {
+        const size_t k2 = latch_index_.at(it->second);
+        target = next ? model_.next_of(model_.latches()[k2]) : model_.init_of(model_.latches()[k2]);
+      }
+    }
+    auto it = image.find(aig_id(roots_[r]));
+    const AigEdge swapped = it == image.end() ? roots_[r] : it->second ^ (roots_[r] & 1u);
+    if (swapped != target && !equivalent(swapped, target)) return false;
+  }
+  // Joined: every permutation of the classes' union is a product of swaps.
+  size_t ri = find(i), rj = find(j);
+  if (members_[ri].size() < members_[rj].size()) std::swap(ri, rj);
+  parent_[rj] = ri;
+  members_[ri].insert(members_[ri].end(), members_[rj].begin(), members_[rj].end());
+  members_[rj].clear();
+  joined_++;
+  return true;
+}
+
+void ParamSymmetry::images(const std::vector<uint32_t>& region, size_t limit, std::vector<std::vector<uint32_t>>& out) {
+  out.clear();
+  // The region's parameters per class, and the choices of as many from each.
+  std::vector<std::pair<size_t, size_t>> counts;  // (class, how many)
+  std::vector<uint32_t> fixed;
+  for (uint32_t p : region) {
+    const size_t c = find(p);
+    if (members_[c].size() < 2) {
+      fixed.push_back(p);
+      continue;
+    }
+    auto it = std::find_if(counts.begin(), counts.end(), [c](const auto& x) { return x.first == c; });
+    if (it == counts.end())
+      counts.emplace_back(c, 1);
+    else
+      it->second++;
+  }
+  double total = 1;
+  for (const auto& [c, k] : counts) {
+    const size_t s = members_[c].size();
+    double ways = 1;
+    for (size_t t = 0; t < k; t++) ways = ways * static_cast<double>(s - t) / static_cast<double>(t + 1);
+    total *= ways;
+  }
+  if (total > static_cast<double>(limit)) return;
+  // Each class's choices as index vectors into its members, advanced like
+  // the digits of a counter.
+  std::vector<std::vector<uint32_t>> chosen(counts.size());
+  for (size_t c = 0; c < counts.size(); c++)
+    for (uint32_t t = 0; t < counts[c].second; t++) chosen[c].push_back(t);
+  while (true) {
+    std::vector<uint32_t> image = fixed;
+    for (size_t c = 0; c < counts.size(); c++)
+      for (uint32_t t : chosen[c]) image.push_back(members_[counts[c].first][t]);
+    std::sort(image.begin(), image.end());
+    out.push_back(std::move(image));
+    size_t c = 0;
+    for (; c < counts.size(); c++) {
+      // The next combination of this class, or its first and a carry.
+      std::vector<uint32_t>& ch = chosen[c];
+      const uint32_t s = static_cast<uint32_t>(members_[counts[c].first].size()), k = static_cast<uint32_t>(ch.size());
+      int t = static_cast<int>(k) - 1;
+      while (t >= 0 && ch[static_cast<size_t>(t)] == s - k + static_cast<uint32_t>(t)) t--;
+      if (t >= 0) {
+        ch[static_cast<size_t>(t)]++;
+        for (size_t u = static_cast<size_t>(t) + 1; u < k; u++) ch[u] = ch[u - 1] + 1;
+        break;
+      }
+      for (uint32_t u = 0; u < k; u++) ch[u] = u;
+    }
+    if (c == counts.size()) break;
+  }
+}
+
+}  // namespace zorlic3

@@ -1,0 +1,110 @@
+// Symmetries among the parameters of a model: a swap of two parameters,
+// carried to the latches and inputs their structure holds, that maps the
+// initial states, the next-state functions and the property onto
+// themselves. A minimal region's image under such a swap is a minimal region
+// of the same step, so a search for minimal regions may record the images
+// of each region it finds instead of finding them one by one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "ic3lib/Model.h"
+#include "ic3lib/Prover.h"
+
+namespace zorlic3 {
+
+class ParamSymmetry {
+ public:
+  // The parameters (frozen latches) and the property (asked as an
+  // invariant); a model with a constraint has no symmetry here.
+  ParamSymmetry(Model& model, const LitVec& params, AigEdge property);
+  ~ParamSymmetry();
+
+  // Whether the swap of parameters i and j (indices into the parameters)
+  // is a symmetry; when it is, their classes join (every permutation within
+  // a class is then one too). Each pair is checked once.
+  bool join(size_t i, size_t j);
+  // Whether swaps are still checked (after many that are no symmetry they
+  // are not), and whether one was a symmetry.
+  bool checking() const { return usable_; }
+  bool found() const { return joined_ > 0; }
+  // The images of a region (sorted parameter indices) under the
+  // permutations within classes, the region itself among them, when they
+  // are at most `limit`; none otherwise.
+  void images(const std::vector<uint32_t>& region, size_t limit, std::vector<std::vector<uint32_t>>& out);
+
+ private:
+  using Map = std::unordered_map<AigEdge, AigEdge>;  // regular leaf -> regular leaf
+  // Matches x (of the first parameter's structure) with y node by node,
+  // extending the map of leaves; false when they differ in shape or the map
+  // would not be one to one.
+  bool match(AigEdge x, AigEdge y, Map& m, Map& inverse, std::vector<AigEdge>& fresh, int& budget);
+  // The swap's image of every node above its leaves (node id -> edge;
+  // nodes absent stand for themselves).
+  void swap_images(const Map& swap, std::unordered_map<uint32_t, AigEdge>& image);
+  // Whether f and g are the same function, by an exact check that is
+  // cheap: the same truth table over a few leaves.
+  bool equivalent(AigEdge f, AigEdge g);
+  // The leaves of e's cone (sorted), kept per node; none when they pass
+  // kTableLeaves.
+  const std::vector<AigEdge>* support(AigEdge e);
+  std::unordered_map<uint32_t, std::vector<AigEdge>> support_;
+  std::vector<unsigned char> big_;
+  void table(AigEdge e, const std::vector<AigEdge>& leaves, std::vector<uint64_t>& out);
+  // The inputs of the AND tree at e (through its positive AND edges), sorted.
+  void conjuncts(AigEdge e, std::vector<AigEdge>& out);
+  // The same, kept per node.
+  const std::vector<AigEdge>& conjuncts_of(AigEdge x);
+  std::unordered_map<uint32_t, std::vector<AigEdge>> conjuncts_;
+  // Per node id: whether it lies inside an AND tree (an AND node read only
+  // positively and only by ANDs, no function of its own).
+  std::vector<unsigned char> inside_;
+  // The node (at the top of its AND tree) whose inputs are these (sorted),
+  // 0 for none; the nodes of at most kLookedUpInputs inputs are looked up.
+  uint32_t node_with_conjuncts(const std::vector<AigEdge>& inputs);
+  static constexpr size_t kLookedUpInputs = 16;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> by_conjuncts_;
+  bool by_conjuncts_made_ = false;
+  // The first node above n that is not inside an AND tree with a single
+  // reader (n itself where it is not), kept per node.
+  uint32_t tree_top(uint32_t n);
+  std::vector<uint32_t> top_;
+  // The images of ANDs of more inputs than this whose inputs changed are not
+  // built: they get ids from kUnbuilt on, which no node has.
+  static constexpr size_t kBuiltInputs = 8;
+  static constexpr uint32_t kUnbuilt = 1u << 30;
+  uint32_t unbuilt_ = 0;
+  // The nodes a check has met (stamped with its number).
+  std::vector<uint32_t> stamp_;
+  uint32_t stamp_now_ = 0;
+  size_t find(size_t i);
+
+  Model& model_;
+  LitVec params_;
+  AigEdge property_;
+  bool usable_ = true;
+  std::unordered_map<AigEdge, size_t> param_index_;
+  // Per parameter: the AND nodes reading it.
+  std::vector<std::vector<AigEdge>> readers_;
+  // The functions whose cones a swap may reach: the property, and each
+  // latch's next-state function and initial value; per leaf, those reading it.
+  std::vector<AigEdge> roots_;
+  std::unordered_map<AigEdge, size_t> latch_index_;
+  std::unordered_map<AigEdge, std::vector<uint32_t>> roots_of_leaf_;
+  std::vector<std::vector<uint32_t>> fanout_;  // per node id: the AND nodes reading it
+  // Union-find over the parameters; each class's members at its root.
+  std::vector<size_t> parent_;
+  std::vector<std::vector<uint32_t>> members_;
+  std::unordered_set<uint64_t> tried_;
+  static constexpr size_t kTableLeaves = 12;
+  // The leaves of a small AND that ties two leaves of one structure.
+  static constexpr size_t kTiedLeaves = 4;
+  // The swaps checked, and those found to be symmetries.
+  uint64_t checks_ = 0, joined_ = 0;
+};
+
+}  // namespace zorlic3
