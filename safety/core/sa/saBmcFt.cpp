@@ -170,6 +170,28 @@ void prefer(const Search& s, SatSolver* solver, int k) {
   s.preferred_list = list;
 }
 
+// Levels past which a backjump of the search's solver keeps the levels it
+// would undo (the blocking clause of a cut set undoes only the levels from
+// its latest failure on). On drawn trees of 400 and 1,000 events any
+// threshold from 10 to 100 levels takes about half the propagations and
+// decisions of the plain backjump; 300 and more lose most of that.
+constexpr int kChronologicalAbove = 50;
+
+// The solver of the searches of a run, a search per cut set, each adding a
+// few clauses: no preprocessing of the whole clause set before each one
+// (it costs more than it saves), and each search goes on from the
+// decisions of the last one that the blocking clause leaves (the models
+// stay minimal in the failure variables) instead of deciding every failure
+// variable again. The blocking clause's latest failure lies on a high level
+// of that trail, and its other failures mostly far below, where a backjump
+// would go and undo every decision in between: the levels in between stay.
+void search_per_cut_set(SatSolver* solver) {
+  SatSolver_stop_preprocessing(solver);
+  SatSolver_set_preferred_off_by_activity(solver, true);
+  SatSolver_keep_trail(solver, true);
+  SatSolver_set_chronological_backtracking(solver, kChronologicalAbove);
+}
+
 void forget_preferred(const Search& s) {
   s.preferring = nullptr;
   s.preferred_list = nullptr;
@@ -577,14 +599,7 @@ Trace* find_mcs_bmc(const Search& s, EngineState* st, int k, int l) {
                             get_sat_solver(env));
       ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s", "");
     }
-    // A search per cut set on the bound's solver: no preprocessing of the
-    // whole clause set before each one, and each search goes on from the
-    // decisions of the last one that the blocking clause leaves (the models
-    // stay minimal in the failure variables), instead of deciding every
-    // failure variable again.
-    SatSolver_stop_preprocessing(solver);
-    SatSolver_set_preferred_off_by_activity(solver, true);
-    SatSolver_keep_trail(solver, true);
+    search_per_cut_set(solver);
     st->solver = solver;
     st->owned = true;
     st->bound = k;
@@ -663,11 +678,7 @@ int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool
     state.solver = state.inc;
     state.init = Bmc_Model_GetInitAtTime0(s.fsm);
     Bmc_Utils_assert_in_group(state.solver, SatSolver_get_permanent_group(state.solver), state.init, s.enc);
-    // A search per cut set: no preprocessing of the whole clause set before
-    // each one, and each goes on from the last one's decisions (as above).
-    SatSolver_stop_preprocessing(state.solver);
-    SatSolver_set_preferred_off_by_activity(state.solver, true);
-    SatSolver_keep_trail(state.solver, true);
+    search_per_cut_set(state.solver);
   }
   for (int b = 0; b <= options.bound;) {
     Cmd_check_interrupt(env);  // a check point at every cut set and bound
@@ -867,11 +878,7 @@ class SbmcSearch {
   SbmcSearch(Search& s, SatIncSolver* solver) : s_(s), solver_(solver), steps_(s, solver) {
     Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_), Bmc_Model_GetInitAtTime0(s_.fsm),
                               s_.enc);
-    // A search per cut set, each adding a few clauses: preprocessing the
-    // whole clause set before each one costs more than it saves.
-    SatSolver_stop_preprocessing(solver_);
-    SatSolver_set_preferred_off_by_activity(solver_, true);
-    SatSolver_keep_trail(solver_, true);
+    search_per_cut_set(solver_);
   }
 
   // One bound: the path, or null; *terminated when the check proved that no
