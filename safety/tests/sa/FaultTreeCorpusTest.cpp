@@ -1896,7 +1896,10 @@ TEST(FaultTreeCorpus, SatBoundedSearchesDecideTheFailuresInTheEventsOrder) {
 // machine) stay within bounds per cut set. With the backjumps, rnd400_s10
 // took 260 propagations and 97 decisions per cut set, rnd1000_s1 286 and
 // 222, rnd1000_s7 429 and 191; with the levels kept 123 and 41, 93 and 64,
-// 226 and 89.
+// 226 and 89. On the permanent failures of rnd400_s10 the check of whether
+// any path is left keeps its trail too: the run takes 112 propagations per
+// cut set, where it took 125 with a check that decided every variable
+// again at each question.
 TEST(FaultTreeCorpus, SatBoundedSearchesKeepTheLevelsBelowTheLatestFailureOfABlock) {
   const struct {
     const char* engine;
@@ -1906,7 +1909,8 @@ TEST(FaultTreeCorpus, SatBoundedSearchesKeepTheLevelsBelowTheLatestFailureOfABlo
     double propagations, decisions;  // per cut set, at most
   } cases[] = {{"bmc", 10, 400, true, false, 170, 60},
                {"bmc_inc", 1, 1000, false, true, 140, 100},
-               {"sbmc", 7, 1000, false, false, 320, 130}};
+               {"sbmc", 7, 1000, false, false, 320, 130},
+               {"bmc_inc", 10, 400, false, false, 118, 50}};
   for (const auto& c : cases) {
     const Tree t = ftcorpus::random_tree(c.seed, c.events, 2000);
     const CutSets expected = set_algebra_cut_sets(t);
