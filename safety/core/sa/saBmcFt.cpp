@@ -109,6 +109,59 @@ struct Search {
     return at[step];
   }
   mutable std::unordered_map<Node*, std::vector<int>> timed;
+
+  // The event at a step as CNF, for the selectors of each solver of the run
+  // (the search's and the check's): inlined and converted once, which on a
+  // large tree takes longer than adding it. Null for an event false at the
+  // step; `holds` for one true there.
+  struct EventAtStep {
+    bool holds = false;
+    std::unique_ptr<BeCnf, void (*)(BeCnf*)> cnf{nullptr, BeCnf_destroy};
+  };
+  const EventAtStep& event_at(int step) const {
+    while (static_cast<int>(events_at.size()) <= step) {
+      const int t = static_cast<int>(events_at.size());
+      EventAtStep& at = events_at.emplace_back();
+      const be_ptr f =
+          Bmc_Utils_apply_inlining(mgr, BeEnc_untimed_expr_to_timed(enc, Bmc_Conv_BexprToBe(enc, event()), t));
+      at.holds = Be_is_true(mgr, f);
+      if (!at.holds && !Be_is_false(mgr, f)) at.cnf.reset(Be_convert_to_cnf(mgr, f, 1));
+    }
+    return events_at[static_cast<std::size_t>(step)];
+  }
+  mutable std::vector<EventAtStep> events_at;
+
+  // The negation of cut set j at a step as the literals of a clause (see
+  // StepSelectors::block), found once for each solver that blocks it; an
+  // empty list for a cut set that is not a conjunction of Boolean
+  // variables equal to truth values.
+  const std::vector<int>& negation_of(std::size_t j, int step) const {
+    if (static_cast<int>(negations.size()) <= step) negations.resize(step + 1);
+    std::vector<std::vector<int>>& at = negations[static_cast<std::size_t>(step)];
+    while (at.size() <= j) {
+      std::vector<int>& literals = at.emplace_back();
+      if (!negation_literals(run.cut_sets()[at.size() - 1], step, &literals)) literals.clear();
+    }
+    return at[j];
+  }
+  mutable std::vector<std::vector<std::vector<int>>> negations;  // [step][j]
+
+  // Appends to *literals those, at the step, of the negation of a cut set
+  // that is a conjunction of Boolean variables equal to truth values; false
+  // (the list as it may be left) for any other cut set.
+  bool negation_literals(Node* cs, int step, std::vector<int>* literals) const {
+    if (node_get_type(cs) == AND) {
+      return negation_literals(car(cs), step, literals) && negation_literals(cdr(cs), step, literals);
+    }
+    if (node_get_type(cs) != EQUAL) return false;
+    const int value = node_get_type(cdr(cs));
+    if (value != TRUEEXP && value != FALSEEXP) return false;
+    const int index = timed_index(car(cs), step);
+    if (index < 0) return false;
+    const int literal = Be_index_to_cnf_var(mgr, index);
+    literals->push_back(value == TRUEEXP ? -literal : literal);
+    return true;
+  }
 };
 
 // The loop made absolute for the bound, with the generation log; false
@@ -298,7 +351,7 @@ class StepSelectors {
       const int step = static_cast<int>(selectors_.size());
       const int selector = Be_new_cnf_vars(s_.mgr, 1);
       selectors_.push_back(selector);
-      implied(selector, s_.event(), step);
+      implies_event(selector, step);
       for (std::size_t j = 0; j < cut_sets.size(); ++j) block(selector, j, step);
     }
   }
@@ -335,39 +388,39 @@ class StepSelectors {
     if (cnf != nullptr) BeCnf_destroy(cnf);
   }
 
+  // selector -> the event at the step (its CNF shared by the run's
+  // solvers).
+  void implies_event(int selector, int step) {
+    const Search::EventAtStep& event = s_.event_at(step);
+    if (event.holds) return;
+    std::vector<int> clause{-selector};
+    if (event.cnf != nullptr) {
+      SatSolver_add(solver_, event.cnf.get(), SatSolver_get_permanent_group(solver_));
+      clause.push_back(BeCnf_get_formula_literal(event.cnf.get()));
+    }
+    permanent(std::move(clause));
+  }
+
   // A cut set of Boolean failure variables is blocked by one clause over
   // their literals at the step; any other through the encoding of its
   // negation.
   void block(int selector, std::size_t j, int step) {
-    std::vector<int> clause{-selector};
-    if (cut_set_negation(s_.run.cut_sets()[j], step, &clause)) {
-      permanent(std::move(clause));
+    const std::vector<int>& negation = s_.negation_of(j, step);
+    if (!negation.empty()) {
+      clause_.assign(1, -selector);
+      clause_.insert(clause_.end(), negation.begin(), negation.end());
+      clause_.push_back(0);
+      SatSolver_add_clauses(solver_, clause_.data(), clause_.size(), SatSolver_get_permanent_group(solver_));
       return;
     }
     implied(selector, s_.run.unblocked_condition(j), step);
-  }
-
-  // Appends to *clause the literals, at the step, of the negation of a cut
-  // set that is a conjunction of Boolean variables equal to truth values;
-  // false (the clause as it may be left unused) for any other cut set.
-  bool cut_set_negation(Node* cs, int step, std::vector<int>* clause) {
-    if (node_get_type(cs) == AND) {
-      return cut_set_negation(car(cs), step, clause) && cut_set_negation(cdr(cs), step, clause);
-    }
-    if (node_get_type(cs) != EQUAL) return false;
-    const int value = node_get_type(cdr(cs));
-    if (value != TRUEEXP && value != FALSEEXP) return false;
-    const int index = s_.timed_index(car(cs), step);
-    if (index < 0) return false;
-    const int literal = Be_index_to_cnf_var(s_.mgr, index);
-    clause->push_back(value == TRUEEXP ? -literal : literal);
-    return true;
   }
 
   const Search& s_;
   SatSolver* solver_;
   std::vector<int> selectors_;  // CNF variables, one per step
   std::size_t blocked_ = 0;     // cut sets already blocked at every step
+  std::vector<int> clause_;     // the blocking clause being added
 };
 
 // What a path of bound k with loopback h must satisfy besides reaching the
