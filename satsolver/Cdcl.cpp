@@ -159,6 +159,11 @@ int Cdcl_simplify(CdclHandle h) {
 
 void Cdcl_keep_trail(CdclHandle h, int on) { solverOf(h)->keepTrailAfterModels(on != 0); }
 
+void Cdcl_set_chronological_above(CdclHandle h, int levels) {
+  Solver* s = solverOf(h);
+  s->setChronologicalAbove(s->withProof ? -1 : levels);
+}
+
 void Cdcl_reserve(CdclHandle h, int vars, long long literals) {
   Solver* s = solverOf(h);
   s->settleAtRoot();

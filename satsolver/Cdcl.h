@@ -48,6 +48,12 @@ int Cdcl_simplify(CdclHandle h);
 // of deciding everything again from level 0. The answers and models are
 // those of a solver without it in all but the course of the search.
 void Cdcl_keep_trail(CdclHandle h, int on);
+// Off (-1) by default, and always for a handle with proof. Else a backjump
+// that would undo more than `levels` levels keeps them, and a clause added
+// on a kept trail undoes only the levels from its highest literal on (see
+// Lumisat::Solver::setChronologicalAbove); the answers and models are
+// those of the plain search in all but its course.
+void Cdcl_set_chronological_above(CdclHandle h, int levels);
 // Turns the preprocessing of a simplifying handle off for good (subsumption
 // and elimination before each solve); no effect on a proof handle.
 void Cdcl_stop_preprocessing(CdclHandle h);

@@ -204,6 +204,9 @@ SatSolverResult SatSolver_solve_all_groups_under(SatSolver* self, const std::vec
 void SatSolver_pause_after_conflicts(SatSolver* self, long long conflicts) { self->pause_after_conflicts(conflicts); }
 
 void SatSolver_keep_trail(SatSolver* self, bool on) { self->keep_trail(on); }
+void SatSolver_set_chronological_backtracking(SatSolver* self, int levels) {
+  self->set_chronological_backtracking(levels);
+}
 
 SatSolverResult SatSolver_resume_paused(SatSolver* self) {
   return self->timedSolve([self]() { return self->resume_paused(); });

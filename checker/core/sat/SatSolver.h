@@ -106,6 +106,9 @@ class SatSolver : public EnvObject {
   virtual void pause_after_conflicts(long long /*conflicts*/) {}
   // See SatSolver_keep_trail; a solver that cannot keep it ignores it.
   virtual void keep_trail(bool /*on*/) {}
+  // See SatSolver_set_chronological_backtracking; a solver without it
+  // ignores it.
+  virtual void set_chronological_backtracking(int /*levels*/) {}
   virtual SatSolverResult resume_paused();
   virtual LinkedStack* make_model();
   // The model's CNF literals in the order a walk of make_model's list gives
@@ -178,6 +181,13 @@ void SatSolver_pause_after_conflicts(SatSolver* self, long long conflicts);
 // one's decisions. The answers are the same; the models may differ from a
 // solver without it (either is a model of the clauses).
 void SatSolver_keep_trail(SatSolver* self, bool on);
+// Off (-1) by default. Else a backjump that would undo more than `levels`
+// decision levels keeps them, and a clause added on a kept trail undoes
+// only the levels from its highest literal on: a search per blocked model
+// then decides again only what the block changed. Answers and models are
+// those of the plain search in all but its course; a solver with a proof
+// keeps it off.
+void SatSolver_set_chronological_backtracking(SatSolver* self, int levels);
 SatSolverResult SatSolver_resume_paused(SatSolver* self);
 LinkedStack* SatSolver_get_model(SatSolver* self);
 // The same model as a vector of CNF literals (no list cells built): valid

@@ -109,6 +109,59 @@ struct Search {
     return at[step];
   }
   mutable std::unordered_map<Node*, std::vector<int>> timed;
+
+  // The event at a step as CNF, for the selectors of each solver of the run
+  // (the search's and the check's): inlined and converted once, which on a
+  // large tree takes longer than adding it. Null for an event false at the
+  // step; `holds` for one true there.
+  struct EventAtStep {
+    bool holds = false;
+    std::unique_ptr<BeCnf, void (*)(BeCnf*)> cnf{nullptr, BeCnf_destroy};
+  };
+  const EventAtStep& event_at(int step) const {
+    while (static_cast<int>(events_at.size()) <= step) {
+      const int t = static_cast<int>(events_at.size());
+      EventAtStep& at = events_at.emplace_back();
+      const be_ptr f =
+          Bmc_Utils_apply_inlining(mgr, BeEnc_untimed_expr_to_timed(enc, Bmc_Conv_BexprToBe(enc, event()), t));
+      at.holds = Be_is_true(mgr, f);
+      if (!at.holds && !Be_is_false(mgr, f)) at.cnf.reset(Be_convert_to_cnf(mgr, f, 1));
+    }
+    return events_at[static_cast<std::size_t>(step)];
+  }
+  mutable std::vector<EventAtStep> events_at;
+
+  // The negation of cut set j at a step as the literals of a clause (see
+  // StepSelectors::block), found once for each solver that blocks it; an
+  // empty list for a cut set that is not a conjunction of Boolean
+  // variables equal to truth values.
+  const std::vector<int>& negation_of(std::size_t j, int step) const {
+    if (static_cast<int>(negations.size()) <= step) negations.resize(step + 1);
+    std::vector<std::vector<int>>& at = negations[static_cast<std::size_t>(step)];
+    while (at.size() <= j) {
+      std::vector<int>& literals = at.emplace_back();
+      if (!negation_literals(run.cut_sets()[at.size() - 1], step, &literals)) literals.clear();
+    }
+    return at[j];
+  }
+  mutable std::vector<std::vector<std::vector<int>>> negations;  // [step][j]
+
+  // Appends to *literals those, at the step, of the negation of a cut set
+  // that is a conjunction of Boolean variables equal to truth values; false
+  // (the list as it may be left) for any other cut set.
+  bool negation_literals(Node* cs, int step, std::vector<int>* literals) const {
+    if (node_get_type(cs) == AND) {
+      return negation_literals(car(cs), step, literals) && negation_literals(cdr(cs), step, literals);
+    }
+    if (node_get_type(cs) != EQUAL) return false;
+    const int value = node_get_type(cdr(cs));
+    if (value != TRUEEXP && value != FALSEEXP) return false;
+    const int index = timed_index(car(cs), step);
+    if (index < 0) return false;
+    const int literal = Be_index_to_cnf_var(mgr, index);
+    literals->push_back(value == TRUEEXP ? -literal : literal);
+    return true;
+  }
 };
 
 // The loop made absolute for the bound, with the generation log; false
@@ -168,6 +221,28 @@ void prefer(const Search& s, SatSolver* solver, int k) {
   }
   s.preferring = list != nullptr ? solver : nullptr;
   s.preferred_list = list;
+}
+
+// Levels past which a backjump of the search's solver keeps the levels it
+// would undo (the blocking clause of a cut set undoes only the levels from
+// its latest failure on). On drawn trees of 400 and 1,000 events any
+// threshold from 10 to 100 levels takes about half the propagations and
+// decisions of the plain backjump; 300 and more lose most of that.
+constexpr int kChronologicalAbove = 50;
+
+// The solver of the searches of a run, a search per cut set, each adding a
+// few clauses: no preprocessing of the whole clause set before each one
+// (it costs more than it saves), and each search goes on from the
+// decisions of the last one that the blocking clause leaves (the models
+// stay minimal in the failure variables) instead of deciding every failure
+// variable again. The blocking clause's latest failure lies on a high level
+// of that trail, and its other failures mostly far below, where a backjump
+// would go and undo every decision in between: the levels in between stay.
+void search_per_cut_set(SatSolver* solver) {
+  SatSolver_stop_preprocessing(solver);
+  SatSolver_set_preferred_off_by_activity(solver, true);
+  SatSolver_keep_trail(solver, true);
+  SatSolver_set_chronological_backtracking(solver, kChronologicalAbove);
 }
 
 void forget_preferred(const Search& s) {
@@ -276,7 +351,7 @@ class StepSelectors {
       const int step = static_cast<int>(selectors_.size());
       const int selector = Be_new_cnf_vars(s_.mgr, 1);
       selectors_.push_back(selector);
-      implied(selector, s_.event(), step);
+      implies_event(selector, step);
       for (std::size_t j = 0; j < cut_sets.size(); ++j) block(selector, j, step);
     }
   }
@@ -313,39 +388,39 @@ class StepSelectors {
     if (cnf != nullptr) BeCnf_destroy(cnf);
   }
 
+  // selector -> the event at the step (its CNF shared by the run's
+  // solvers).
+  void implies_event(int selector, int step) {
+    const Search::EventAtStep& event = s_.event_at(step);
+    if (event.holds) return;
+    std::vector<int> clause{-selector};
+    if (event.cnf != nullptr) {
+      SatSolver_add(solver_, event.cnf.get(), SatSolver_get_permanent_group(solver_));
+      clause.push_back(BeCnf_get_formula_literal(event.cnf.get()));
+    }
+    permanent(std::move(clause));
+  }
+
   // A cut set of Boolean failure variables is blocked by one clause over
   // their literals at the step; any other through the encoding of its
   // negation.
   void block(int selector, std::size_t j, int step) {
-    std::vector<int> clause{-selector};
-    if (cut_set_negation(s_.run.cut_sets()[j], step, &clause)) {
-      permanent(std::move(clause));
+    const std::vector<int>& negation = s_.negation_of(j, step);
+    if (!negation.empty()) {
+      clause_.assign(1, -selector);
+      clause_.insert(clause_.end(), negation.begin(), negation.end());
+      clause_.push_back(0);
+      SatSolver_add_clauses(solver_, clause_.data(), clause_.size(), SatSolver_get_permanent_group(solver_));
       return;
     }
     implied(selector, s_.run.unblocked_condition(j), step);
-  }
-
-  // Appends to *clause the literals, at the step, of the negation of a cut
-  // set that is a conjunction of Boolean variables equal to truth values;
-  // false (the clause as it may be left unused) for any other cut set.
-  bool cut_set_negation(Node* cs, int step, std::vector<int>* clause) {
-    if (node_get_type(cs) == AND) {
-      return cut_set_negation(car(cs), step, clause) && cut_set_negation(cdr(cs), step, clause);
-    }
-    if (node_get_type(cs) != EQUAL) return false;
-    const int value = node_get_type(cdr(cs));
-    if (value != TRUEEXP && value != FALSEEXP) return false;
-    const int index = s_.timed_index(car(cs), step);
-    if (index < 0) return false;
-    const int literal = Be_index_to_cnf_var(s_.mgr, index);
-    clause->push_back(value == TRUEEXP ? -literal : literal);
-    return true;
   }
 
   const Search& s_;
   SatSolver* solver_;
   std::vector<int> selectors_;  // CNF variables, one per step
   std::size_t blocked_ = 0;     // cut sets already blocked at every step
+  std::vector<int> clause_;     // the blocking clause being added
 };
 
 // What a path of bound k with loopback h must satisfy besides reaching the
@@ -377,7 +452,11 @@ void assert_formula(const Search& s, SatSolver* solver, SatSolverGroup group, be
 // groups of their own, so that the same solver also answers whether the
 // target holds after one transition from any state (target_after_any_step):
 // the proof that the cut sets found cover the event, made by the last
-// search of a bound, is then learned once for both questions.
+// search of a bound, is then learned once for both questions. The solver
+// keeps its trail, the levels above a block kept as in the searches: a
+// question goes on from the last path's decisions that the cut sets
+// blocked since leave, where it took every variable of the unrolling again
+// (on drawn trees of 400 and 1,000 events a third fewer propagations).
 class PlainPathCheck {
  public:
   explicit PlainPathCheck(const Search& s) : s_(s) {}
@@ -440,6 +519,8 @@ class PlainPathCheck {
         ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(s_.env(), ENV_ERROR_MANAGER), "%s", "");
       }
       SatSolver_stop_preprocessing(solver_);
+      SatSolver_keep_trail(solver_, true);
+      SatSolver_set_chronological_backtracking(solver_, kChronologicalAbove);
       const SatSolverGroup initial = SatIncSolver_create_group(solver_);
       Bmc_Utils_assert_in_group(solver_, initial, Bmc_Model_GetInitAtTime0(s_.fsm), s_.enc);
       steps_ = std::make_unique<StepSelectors>(s_, solver_);
@@ -577,14 +658,7 @@ Trace* find_mcs_bmc(const Search& s, EngineState* st, int k, int l) {
                             get_sat_solver(env));
       ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), "%s", "");
     }
-    // A search per cut set on the bound's solver: no preprocessing of the
-    // whole clause set before each one, and each search goes on from the
-    // decisions of the last one that the blocking clause leaves (the models
-    // stay minimal in the failure variables), instead of deciding every
-    // failure variable again.
-    SatSolver_stop_preprocessing(solver);
-    SatSolver_set_preferred_off_by_activity(solver, true);
-    SatSolver_keep_trail(solver, true);
+    search_per_cut_set(solver);
     st->solver = solver;
     st->owned = true;
     st->bound = k;
@@ -663,11 +737,7 @@ int run_engine(PellumEnv* env, Prop* prop, const SaBoundedOptions& options, bool
     state.solver = state.inc;
     state.init = Bmc_Model_GetInitAtTime0(s.fsm);
     Bmc_Utils_assert_in_group(state.solver, SatSolver_get_permanent_group(state.solver), state.init, s.enc);
-    // A search per cut set: no preprocessing of the whole clause set before
-    // each one, and each goes on from the last one's decisions (as above).
-    SatSolver_stop_preprocessing(state.solver);
-    SatSolver_set_preferred_off_by_activity(state.solver, true);
-    SatSolver_keep_trail(state.solver, true);
+    search_per_cut_set(state.solver);
   }
   for (int b = 0; b <= options.bound;) {
     Cmd_check_interrupt(env);  // a check point at every cut set and bound
@@ -867,11 +937,7 @@ class SbmcSearch {
   SbmcSearch(Search& s, SatIncSolver* solver) : s_(s), solver_(solver), steps_(s, solver) {
     Bmc_Utils_assert_in_group(solver_, SatSolver_get_permanent_group(solver_), Bmc_Model_GetInitAtTime0(s_.fsm),
                               s_.enc);
-    // A search per cut set, each adding a few clauses: preprocessing the
-    // whole clause set before each one costs more than it saves.
-    SatSolver_stop_preprocessing(solver_);
-    SatSolver_set_preferred_off_by_activity(solver_, true);
-    SatSolver_keep_trail(solver_, true);
+    search_per_cut_set(solver_);
   }
 
   // One bound: the path, or null; *terminated when the check proved that no

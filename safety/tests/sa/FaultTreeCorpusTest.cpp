@@ -1918,6 +1918,61 @@ TEST(FaultTreeCorpus, SatBoundedSearchesDecideTheFailuresInTheEventsOrder) {
   }
 }
 
+// The blocking clause of a cut set found falls on the kept trail of the
+// SAT bounded engines' searches with its latest failure high up and its
+// other failures mostly far below; a backjump to the level of the second
+// latest one undid every decision in between, which the next search then
+// took again. Past a few dozen levels the solver keeps them, and undoes
+// only the levels from the latest failure on. Drawn trees of 400 and 1,000
+// events with thousands of cut sets, each engine with its own solver set-up
+// (a solver per bound, one for the run, the simple-path engine with its
+// completeness check), frozen at bound 0, permanent and history-named
+// failures at bound 1: the cut sets are set algebra's, one path each, and
+// the propagations and decisions of the solvers (which do not depend on the
+// machine) stay within bounds per cut set. With the backjumps, rnd400_s10
+// took 260 propagations and 97 decisions per cut set, rnd1000_s1 286 and
+// 222, rnd1000_s7 429 and 191; with the levels kept 123 and 41, 93 and 64,
+// 226 and 89. On the permanent failures of rnd400_s10 the check of whether
+// any path is left keeps its trail too: the run takes 112 propagations per
+// cut set, where it took 125 with a check that decided every variable
+// again at each question.
+TEST(FaultTreeCorpus, SatBoundedSearchesKeepTheLevelsBelowTheLatestFailureOfABlock) {
+  const struct {
+    const char* engine;
+    unsigned seed;
+    int events;
+    bool frozen, history;
+    double propagations, decisions;  // per cut set, at most
+  } cases[] = {{"bmc", 10, 400, true, false, 170, 60},
+               {"bmc_inc", 1, 1000, false, true, 140, 100},
+               {"sbmc", 7, 1000, false, false, 320, 130},
+               {"bmc_inc", 10, 400, false, false, 118, 50}};
+  for (const auto& c : cases) {
+    const Tree t = ftcorpus::random_tree(c.seed, c.events, 2000);
+    const CutSets expected = set_algebra_cut_sets(t);
+    const std::string label = t.name + " " + c.engine;
+    SaEnv s;
+    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history)));
+    const SaProperty prop = SaEnv::invariant(s.env(), "top");
+    ASSERT_NE(nullptr, prop);
+    FaultTree* tree = nullptr;
+    TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
+    const int before = TraceMgr_get_size(traces);
+    const long long propagations = Cdcl_propagations_of_process(), decisions = Cdcl_decisions_of_process();
+    const int status = run_sat_bounded(s, prop.get(), c.engine, c.frozen ? 0 : 1, -1, &tree);
+    const double sets = static_cast<double>(expected.size());
+    const double per_set[2] = {static_cast<double>(Cdcl_propagations_of_process() - propagations) / sets,
+                               static_cast<double>(Cdcl_decisions_of_process() - decisions) / sets};
+    ASSERT_EQ(0, status) << label << "\n" << s.err();
+    ASSERT_NE(nullptr, tree) << label;
+    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
+    EXPECT_GT(expected.size(), 2000u) << label;
+    EXPECT_LT(per_set[0], c.propagations) << label << ": propagations per cut set";
+    EXPECT_LT(per_set[1], c.decisions) << label << ": decisions per cut set";
+    expect_one_cut_set_per_path(s, t, before, expected, nullptr, label);
+  }
+}
+
 // The same for the SMT bounded engine, minimising, whose searches of one
 // bound go on from the assignment the last one left, undone from the
 // latest failure of the blocking clause of the set it found: trees of many

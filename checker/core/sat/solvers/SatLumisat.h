@@ -24,6 +24,7 @@ class SatLumisat : public SatIncSolver {
   void save_phases() override { Cdcl_set_phase_saving(core_, 2); }
   void set_variable_decay(double decay) override { Cdcl_set_variable_decay(core_, decay); }
   void set_learnt_literal_factor(double factor) override { Cdcl_set_learnt_literal_factor(core_, factor); }
+  void set_chronological_backtracking(int levels) override { Cdcl_set_chronological_above(core_, levels); }
   void reserve(int vars, long long literals) override { Cdcl_reserve(core_, Cdcl_num_vars(core_) + vars, literals); }
   void set_polarity(BeCnf* cnf, int polarity, SatSolverGroup group) override;
   void set_preferred_variables(LinkedStack* vars) override;
