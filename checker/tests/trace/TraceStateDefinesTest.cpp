@@ -205,6 +205,42 @@ class TraceStateDefinesTest : public TraceTestEnv {
   }
 
   std::vector<Node*> vars_;
+
+  // Drawn defines and a first trace over them with every variable valued,
+  // as the runs of one language start: the defines, their names, the trace
+  // and the values of its first step.
+  struct Language {
+    std::vector<Node*> names;
+    std::vector<Operand> defines;
+    Trace* first = nullptr;
+    std::vector<int> values;
+  };
+  // Every define at step s of t (at) takes its structure's value under a,
+  // or none where the structure has none; counted as known or none.
+  void expect_structure_values(Trace* t, TraceStep at, const std::vector<Node*>& names,
+                               const std::vector<Operand>& defines, const Assignment& a, int s, int& known, int& none,
+                               const std::string& where) {
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      const Value expected = defines[k].value(a, s);
+      Node* value = Trace_step_get_value(t, at, names[k]);
+      if (expected) {
+        ++known;
+        EXPECT_EQ(value, *expected != 0 ? T() : F()) << where << " step " << s + 1 << " define " << k;
+      } else {
+        ++none;
+        EXPECT_EQ(value, nullptr) << where << " step " << s + 1 << " define " << k;
+      }
+    }
+  }
+
+  Language draw_language(std::mt19937& rng, const std::string& tag, int count) {
+    Language l;
+    l.defines = declare_defines(rng, tag, count, &l.names);
+    Assignment drawn;
+    l.first = draw_trace(rng, l.names, false, &drawn, true);
+    for (const std::vector<int>& at : drawn.at) l.values.push_back(at[0]);
+    return l;
+  }
 };
 
 TEST_F(TraceStateDefinesTest, StateDefinesTakeTheirStructuresValueOnSharedAndVolatileLanguages) {
@@ -228,19 +264,8 @@ TEST_F(TraceStateDefinesTest, StateDefinesTakeTheirStructuresValueOnSharedAndVol
           if (seed % 2 == 0)
             Trace_step_evaluate_defines_if(t, at, [&](Node* d) { return (d == names[0]) || (seed + round) % 3 == 0; });
           Trace_step_evaluate_defines(t, at);
-          for (std::size_t k = 0; k < names.size(); ++k) {
-            const Value expected = defines[k].value(a, s);
-            Node* value = Trace_step_get_value(t, at, names[k]);
-            if (expected) {
-              ++known;
-              EXPECT_EQ(value, *expected != 0 ? T() : F())
-                  << "seed " << seed << " define " << k << " step " << s + 1 << (is_volatile ? " volatile" : "");
-            } else {
-              ++none;
-              EXPECT_EQ(value, nullptr) << "seed " << seed << " define " << k << " step " << s + 1
-                                        << (is_volatile ? " volatile" : "");
-            }
-          }
+          expect_structure_values(t, at, names, defines, a, s, known, none,
+                                  "seed " + std::to_string(seed) + (is_volatile ? " volatile" : ""));
         }
         Trace_destroy(t);
       }
@@ -308,12 +333,7 @@ TEST_F(TraceStateDefinesTest, OnlyTheWantedDefinesAreCompiledAndTheyTakeTheFullR
 TEST_F(TraceStateDefinesTest, TracesOfOneLanguageRecomputeOnlyWhatAChangedFrozenVariableReaches) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     std::mt19937 rng(seed);
-    std::vector<Node*> names;
-    const std::vector<Operand> defines = declare_defines(rng, "f" + std::to_string(seed), 60, &names);
-    Assignment drawn;
-    Trace* first = draw_trace(rng, names, false, &drawn, true);
-    std::vector<int> values;
-    for (const std::vector<int>& at : drawn.at) values.push_back(at[0]);
+    auto [names, defines, first, values] = draw_language(rng, "f" + std::to_string(seed), 60);
     StateDefineProgram program(first);
     long long full = 0;
     for (int round = 0; round < 10; ++round) {
@@ -355,12 +375,7 @@ TEST_F(TraceStateDefinesTest, TracesOfOneLanguageRecomputeOnlyWhatAChangedFrozen
 TEST_F(TraceStateDefinesTest, FirstStepsOfTracesOfOneLanguageKeepTheirOwnResults) {
   for (unsigned seed = 1; seed <= 6; ++seed) {
     std::mt19937 rng(seed);
-    std::vector<Node*> names;
-    const std::vector<Operand> defines = declare_defines(rng, "i" + std::to_string(seed), 60, &names);
-    Assignment drawn;
-    Trace* first = draw_trace(rng, names, false, &drawn, true);
-    std::vector<int> initial;
-    for (const std::vector<int>& at : drawn.at) initial.push_back(at[0]);
+    auto [names, defines, first, initial] = draw_language(rng, "i" + std::to_string(seed), 60);
     StateDefineProgram program(first);
     for (int round = 0; round < 8; ++round) {
       std::vector<int> later = initial;
@@ -407,12 +422,7 @@ TEST_F(TraceStateDefinesTest, StepsThatGainAndLoseValuesTakeTheStructuresValueOf
   int known = 0, none = 0, empty_steps = 0;
   for (unsigned seed = 1; seed <= 8; ++seed) {
     std::mt19937 rng(seed);
-    std::vector<Node*> names;
-    const std::vector<Operand> defines = declare_defines(rng, "v" + std::to_string(seed), 50, &names);
-    Assignment drawn;
-    Trace* first = draw_trace(rng, names, false, &drawn, true);
-    std::vector<int> values;
-    for (const std::vector<int>& at : drawn.at) values.push_back(at[0]);
+    auto [names, defines, first, values] = draw_language(rng, "v" + std::to_string(seed), 50);
     for (int round = 0; round < 12; ++round) {
       Trace* t = Trace_create_like(st, Trace_language(first), "drawn", TRACE_TYPE_CNTEXAMPLE);
       Assignment a;
@@ -438,18 +448,8 @@ TEST_F(TraceStateDefinesTest, StepsThatGainAndLoseValuesTakeTheStructuresValueOf
       for (int s = 0; s < kSteps; ++s) {
         TraceStep at = Trace_ith_step(t, s + 1);
         Trace_step_evaluate_defines(t, at);
-        for (std::size_t k = 0; k < names.size(); ++k) {
-          const Value expected = defines[k].value(a, s);
-          Node* value = Trace_step_get_value(t, at, names[k]);
-          if (expected) {
-            ++known;
-            EXPECT_EQ(value, *expected != 0 ? T() : F())
-                << "seed " << seed << " round " << round << " step " << s + 1 << " define " << k;
-          } else {
-            ++none;
-            EXPECT_EQ(value, nullptr) << "seed " << seed << " round " << round << " step " << s + 1 << " define " << k;
-          }
-        }
+        expect_structure_values(t, at, names, defines, a, s, known, none,
+                                "seed " + std::to_string(seed) + " round " + std::to_string(round));
       }
       Trace_destroy(t);
     }
