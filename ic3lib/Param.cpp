@@ -543,10 +543,13 @@ bool ParamIC3::record_images(FrameSolver& q, const std::vector<uint32_t>& region
   for (const std::vector<uint32_t>& image : images) {
     if (!minimal_regions_known_.insert(image).second) continue;
     note(image, false);
+    // (the parameters' literals were encoded at the first region)
     LitVec r;
-    for (uint32_t j : image) r.push_back(params_[j]);
     std::vector<int> cl;
-    for (AigEdge e : r) cl.push_back(q.encoder->encode(e));
+    for (uint32_t j : image) {
+      r.push_back(params_[j]);
+      cl.push_back(steps_param_lits_[j]);
+    }
     q.solver->add_clause(cl);
     regions_.push_back(r);
     num_bad_regions_++;
