@@ -481,17 +481,22 @@ bool ParamIC3::handle_init_cex(FrameSolver& q) {
   if (r.empty()) return false;
   std::vector<int> cl;
   for (AigEdge e : r) cl.push_back(q.encoder->lit_of(e));
-  q.solver->add_clause(cl);
   // The next region mostly shares most of this one's parameters: they are
   // decided last, so that its clause, which undoes the trail from the
   // level of its second latest parameter on, undoes few levels, and the
   // parameters of older regions (and of none) are decided again as they
   // were. The regions found do not depend on the order.
-  if (recent_last) q.solver->defer_preferred_vars(members);
-  num_bad_regions_++;
-  note_region_size(r.size());
-  if (!block_region(r)) return false;
+  if (!record_region(q, r, cl, recent_last ? &members : nullptr)) return false;
   return !minimal_regions() || record_images(q, indices);
+}
+
+bool ParamIC3::record_region(FrameSolver& q, const LitVec& region, const std::vector<int>& clause,
+                             const std::vector<int>* decided_last) {
+  q.solver->add_clause(clause);
+  if (decided_last != nullptr) q.solver->defer_preferred_vars(*decided_last);
+  num_bad_regions_++;
+  note_region_size(region.size());
+  return block_region(region);
 }
 
 namespace {
@@ -550,11 +555,8 @@ bool ParamIC3::record_images(FrameSolver& q, const std::vector<uint32_t>& region
       r.push_back(params_[j]);
       cl.push_back(steps_param_lits_[j]);
     }
-    q.solver->add_clause(cl);
     regions_.push_back(r);
-    num_bad_regions_++;
-    note_region_size(r.size());
-    if (!block_region(r)) return false;
+    if (!record_region(q, r, cl, nullptr)) return false;
   }
   return true;
 }

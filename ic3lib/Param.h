@@ -79,6 +79,13 @@ class ParamIC3 : public IC3 {
   // no other step.
   int regions_at_step(int i, bool unit = false);
   bool block_region(const LitVec& region);
+  // A region the bounded solver found or an image of one: its clause
+  // (literals of that solver) on it, the parameters it then decides last
+  // (the found region's, where they are deferred), its count and size, and
+  // its blocking (false when it leaves the solver of the initial states
+  // without a model).
+  bool record_region(FrameSolver& q, const LitVec& region, const std::vector<int>& clause,
+                     const std::vector<int>* decided_last);
   // After the bounded solver found a minimal region (its parameters'
   // indices, sorted): the swaps its neighbours suggest, checked, and the
   // region's images under the symmetries known, each recorded as a region
