@@ -150,7 +150,10 @@ int ParamIC3::prove() {
 }
 
 void ParamIC3::add_region_clause(FrameSolver& r, const LitVec& region, int act) {
-  std::vector<int> cl;
+  // (one buffer for every clause: each region joins two or three solvers,
+  // thousands of them, and a fresh vector grew five times for each)
+  std::vector<int>& cl = region_clause_;
+  cl.clear();
   if (act) cl.push_back(-act);
   for (AigEdge e : region) cl.push_back(r.encoder->encode(e));
   r.solver->add_clause(cl);

@@ -121,6 +121,8 @@ class ParamIC3 : public IC3 {
   std::unordered_set<AigEdge> param_set_;
   LitVec params_;
   CubeList regions_;
+  // The clause add_region_clause gives a solver.
+  std::vector<int> region_clause_;
   AigEdge card_constraint_ = AigManager::true_lit;
   // The solver of the initial check, unrolled from the initial states, with
   // the steps whose constraint it holds.
