@@ -149,11 +149,17 @@ int ParamIC3::prove() {
   return IC3::prove();
 }
 
-void ParamIC3::add_region_clause(FrameSolver& r, const LitVec& region, int act) {
-  std::vector<int> cl;
+void ParamIC3::add_region_clause(FrameSolver& r, const LitVec& region, int act, bool at_next_use) {
+  // (one buffer for every clause: each region joins two or three solvers,
+  // thousands of them, and a fresh vector grew five times for each)
+  std::vector<int>& cl = region_clause_;
+  cl.clear();
   if (act) cl.push_back(-act);
   for (AigEdge e : region) cl.push_back(r.encoder->encode(e));
-  r.solver->add_clause(cl);
+  if (at_next_use)
+    r.solver->add_clause_at_next_use(cl);
+  else
+    r.solver->add_clause(cl);
 }
 
 void ParamIC3::add_init(FrameSolver& r, int act) {
@@ -571,7 +577,11 @@ bool ParamIC3::block_region(const LitVec& region) {
 }
 
 bool ParamIC3::join_region(const LitVec& region) {
-  add_region_clause(init_solver(), region, 0);
+  // Each solver takes the clause at its next use: on fault trees the
+  // bounded check answers every query of the frames, and the solvers of
+  // the initial states and of the frames, made before the initial check,
+  // are mostly never asked again (thousands of regions, two clauses each).
+  add_region_clause(init_solver(), region, 0, true);
   if (monotonic() && all_true_initial_ < 0) {
     FrameSolver& r = init_solver();
     assumptions_.clear();
@@ -588,8 +598,8 @@ bool ParamIC3::join_region(const LitVec& region) {
   // lacked its regions, and IC3 met them again as counterexamples; the top
   // one answered bad cubes from them until the next frame.)
   for (size_t k = 1; k < solvers_.size(); k++)
-    if (solvers_[k]->solver) add_region_clause(*solvers_[k], region, 0);
-  if (level0_ && level0_->solver) add_region_clause(*level0_, region, 0);
+    if (solvers_[k]->solver) add_region_clause(*solvers_[k], region, 0, true);
+  if (level0_ && level0_->solver) add_region_clause(*level0_, region, 0, true);
   return true;
 }
 

@@ -95,7 +95,8 @@ class ParamIC3 : public IC3 {
   // The region's clause in the solver of the initial states (false when it
   // leaves it without a model) and in every frame solver.
   bool join_region(const LitVec& region);
-  void add_region_clause(FrameSolver& r, const LitVec& region, int act);
+  // (at_next_use: the solver takes it at its next use)
+  void add_region_clause(FrameSolver& r, const LitVec& region, int act, bool at_next_use = false);
   void note_region_size(size_t s);
   void prefer_params(FrameSolver& r);
   // Whether the bounded check already answers every query of the top
@@ -128,6 +129,8 @@ class ParamIC3 : public IC3 {
   std::unordered_set<AigEdge> param_set_;
   LitVec params_;
   CubeList regions_;
+  // The clause add_region_clause gives a solver.
+  std::vector<int> region_clause_;
   AigEdge card_constraint_ = AigManager::true_lit;
   // The solver of the initial check, unrolled from the initial states, with
   // the steps whose constraint it holds.

@@ -34,13 +34,46 @@ SatSolver::SatSolver(bool proof_logging) : proof_(proof_logging), s_(std::make_u
 }
 SatSolver::~SatSolver() = default;
 
-int SatSolver::new_var() { return s_->newVariable(Lumisat::kUndef, true) + 1; }
+int SatSolver::new_var() {
+  settle();
+  return s_->newVariable(Lumisat::kUndef, true) + 1;
+}
 // Once every variable it reads has a value, its definition's clauses give it
 // one: a model still values every variable.
-void SatSolver::set_defined(int var) { s_->markDecisionVariable(var - 1, false); }
-int SatSolver::num_vars() const { return s_->numVars(); }
+void SatSolver::set_defined(int var) {
+  settle();
+  s_->markDecisionVariable(var - 1, false);
+}
+int SatSolver::num_vars() const {
+  settle();
+  return s_->numVars();
+}
+
+void SatSolver::add_clause_at_next_use(const std::vector<int>& clause) {
+  const size_t first = waiting_.size();
+  waiting_.insert(waiting_.end(), clause.begin(), clause.end());
+  if (!groups_.empty()) waiting_.push_back(-groups_.back());
+  zorlic3_work.literals += static_cast<uint64_t>(waiting_.size() - first);
+  waiting_.push_back(0);
+  waiting_clauses_++;
+}
+
+void SatSolver::give_waiting() const {
+  // (in their order, each as add_clause gives it, counted already)
+  Lumisat::Vector<Lumisat::SatLit> lits;
+  size_t i = 0;
+  while (i < waiting_.size()) {
+    lits.clear();
+    for (; waiting_[i] != 0; i++) lits.push(to_lit(waiting_[i]));
+    i++;
+    s_->addProblemClause(lits);
+  }
+  waiting_.clear();
+  waiting_clauses_ = 0;
+}
 
 void SatSolver::add_clause(const std::vector<int>& clause) {
+  settle();
   lits_.clear();
   for (int l : clause) lits_.push(to_lit(l));
   if (!groups_.empty()) lits_.push(to_lit(-groups_.back()));
@@ -49,6 +82,7 @@ void SatSolver::add_clause(const std::vector<int>& clause) {
 }
 
 int SatSolver::run(const std::vector<int>& assumptions, int64_t decisions, int64_t conflicts) {
+  settle();
   uint64_t c0 = s_->conflicts, d0 = s_->decisions, p0 = s_->propagations;
   int result;
   // (a kept trail is simplified at the root once the search gets there)
@@ -96,6 +130,7 @@ int SatSolver::solve_limited(const std::vector<int>& assumptions, int64_t decisi
 }
 
 void SatSolver::decide_every_variable() {
+  settle();
   for (int v = 0; v < s_->numVars(); v++) s_->markDecisionVariable(v, true);
 }
 
@@ -107,6 +142,7 @@ int SatSolver::solve_sliced(const std::vector<int>& assumptions, int64_t slice, 
 }
 
 int SatSolver::model_value(int lit) const {
+  settle();
   int v = (lit > 0 ? lit : -lit) - 1;
   if (v < 0 || v >= s_->model.size()) return 0;
   Lumisat::TruthValue t = s_->model[v];
@@ -116,17 +152,20 @@ int SatSolver::model_value(int lit) const {
 }
 
 void SatSolver::model_values(const std::vector<int>& lits, std::vector<int>& out) const {
+  settle();
   out.resize(lits.size());
   for (size_t i = 0; i < lits.size(); i++) out[i] = model_value(lits[i]);
 }
 
 void SatSolver::get_conflict(std::unordered_set<int>& out) const {
+  settle();
   for (int i = 0; i < s_->conflict.size(); i++) out.insert(from_lit(s_->conflict[i]));
 }
 
-void SatSolver::push() { groups_.push_back(new_var()); }
+void SatSolver::push() { groups_.push_back(new_var()); }  // (new_var settles)
 
 void SatSolver::pop() {
+  settle();
   if (groups_.empty()) return;
   int g = groups_.back();
   groups_.pop_back();
@@ -135,34 +174,65 @@ void SatSolver::pop() {
   s_->addProblemClause(unit);
 }
 
-void SatSolver::set_seed(int seed) { s_->randomSeed = seed > 0 ? seed : 91648253; }
-void SatSolver::set_random_polarity(bool on) { s_->randomPolarity = on; }
-void SatSolver::set_phase_saving(int mode) { s_->phaseSavingMode = mode; }
-void SatSolver::set_clause_minimisation(int mode) { s_->minimizeMode = mode; }
-void SatSolver::reserve(int vars, long long literals) { s_->reserveRoom(vars, literals); }
-uint64_t SatSolver::num_literals() const { return s_->problemLiteralCount; }
+void SatSolver::set_seed(int seed) {
+  settle();
+  s_->randomSeed = seed > 0 ? seed : 91648253;
+}
+void SatSolver::set_random_polarity(bool on) {
+  settle();
+  s_->randomPolarity = on;
+}
+void SatSolver::set_phase_saving(int mode) {
+  settle();
+  s_->phaseSavingMode = mode;
+}
+void SatSolver::set_clause_minimisation(int mode) {
+  settle();
+  s_->minimizeMode = mode;
+}
+void SatSolver::reserve(int vars, long long literals) {
+  settle();
+  s_->reserveRoom(vars, literals);
+}
+uint64_t SatSolver::num_literals() const {
+  settle();
+  return s_->problemLiteralCount;
+}
 
 void SatSolver::set_preferred_var(int var, int value) {
+  settle();
   // The core's user polarity names the sign of the first decision literal.
   s_->userPolarity[var - 1] = value == 2 ? Lumisat::kFalse : value == 1 ? Lumisat::kTrue : Lumisat::kUndef;
   s_->addPreferredVariable(var - 1);
 }
 
-void SatSolver::clear_preferred_vars() { s_->clearPreferredVariables(); }
-void SatSolver::set_preferred_by_activity(bool on) { s_->setPreferredByActivity(on); }
+void SatSolver::clear_preferred_vars() {
+  settle();
+  s_->clearPreferredVariables();
+}
+void SatSolver::set_preferred_by_activity(bool on) {
+  settle();
+  s_->setPreferredByActivity(on);
+}
 void SatSolver::defer_preferred_vars(const std::vector<int>& vars) {
+  settle();
   deferred_.clear();
   for (int v : vars) deferred_.push_back(v - 1);
   s_->deferPreferredVariables(deferred_.data(), static_cast<int>(deferred_.size()));
 }
 void SatSolver::set_lazy_decision_heap(bool on) {
+  settle();
   s_->settleDecisionHeap();
   s_->lazyDecisionHeap = on;
 }
 
-void SatSolver::set_chronological_backtracking(int levels) { s_->setChronologicalAbove(proof_ ? -1 : levels); }
+void SatSolver::set_chronological_backtracking(int levels) {
+  settle();
+  s_->setChronologicalAbove(proof_ ? -1 : levels);
+}
 
 void SatSolver::keep_trail(bool on) {
+  settle();
   keep_trail_ = on && !proof_;
   s_->keepTrailAfterModels(keep_trail_);
 }

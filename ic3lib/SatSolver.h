@@ -37,6 +37,15 @@ class SatSolver : public CnfSink {
 
   int new_var() override;
   void add_clause(const std::vector<int>& clause) override;
+  // The clause joins the solver at its next use (any call below but the
+  // last query's counts): the solver then stands as if it had been added
+  // here, and one that is never used again never takes it. (The
+  // parametric engine gives every region to frame solvers that on many
+  // fault trees are never asked again: thousands of clauses.) Its
+  // literals count as added now.
+  void add_clause_at_next_use(const std::vector<int>& clause);
+  // The literals of the clauses waiting for the next use.
+  size_t num_waiting_literals() const { return waiting_.size() - waiting_clauses_; }
   void set_frozen(int, bool) override {}
   void set_defined(int var) override;
   bool solve(const std::vector<int>& assumptions);
@@ -109,7 +118,10 @@ class SatSolver : public CnfSink {
   int num_vars() const;
   bool proof_logging() const { return proof_; }
   // The solver itself (interpolation reads its resolution proof).
-  Lumisat::Solver& core() { return *s_; }
+  Lumisat::Solver& core() {
+    settle();
+    return *s_;
+  }
 
  private:
   int run(const std::vector<int>& assumptions, int64_t decisions, int64_t conflicts = -1);
@@ -120,6 +132,14 @@ class SatSolver : public CnfSink {
   std::vector<int> scratch_;
   Lumisat::Vector<Lumisat::SatLit> lits_;  // the clause being added (kept: most clauses are short)
   std::vector<Lumisat::SatVar> deferred_;  // the variables being deferred
+  // The clauses of add_clause_at_next_use (each ended by 0) and their
+  // number; settle gives them to the core.
+  mutable std::vector<int> waiting_;
+  mutable size_t waiting_clauses_ = 0;
+  void settle() const {
+    if (waiting_clauses_ != 0) give_waiting();
+  }
+  void give_waiting() const;
   uint64_t last_conflicts_ = 0, last_decisions_ = 0, last_propagations_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ic3lib/SatSolver.h"
+#include "ic3lib/WorkClock.h"
 #include "satsolver/Solver.h"
 
 using namespace zorlic3;
@@ -205,4 +206,104 @@ TEST(Ic3SatSolver, AKeptTrailGivesTheAnswersAndMinimalModelsOfASearchFromTheRoot
   }
   EXPECT_GT(kept_models, 200);
   EXPECT_GT(minimal_checked, 200);
+}
+
+TEST(Ic3SatSolver, ClausesTakenAtTheNextUseLeaveTheSolverAsIfTakenAtOnce) {
+  // Drawn sessions on two solvers: one takes every clause at once, the
+  // other a drawn share of them at its next use, between queries, groups,
+  // preferences and new variables. Both give the same answers, the same
+  // model of every variable and the same counts of work: the course is
+  // the same.
+  int waited = 0;
+  for (unsigned seed = 1; seed <= 40; seed++) {
+    std::mt19937 rng(seed);
+    const int vars = 20;
+    SatSolver now, later;
+    later.keep_trail(seed % 2 == 0);
+    now.keep_trail(seed % 2 == 0);
+    for (int v = 0; v < vars; v++) {
+      now.new_var();
+      later.new_var();
+    }
+    int top = vars;
+    auto lit = [&] {
+      const int v = 1 + static_cast<int>(rng() % static_cast<unsigned>(top));
+      return rng() % 2 ? v : -v;
+    };
+    int open = 0;
+    for (int q = 0; q < 150; q++) {
+      const unsigned op = rng() % 10;
+      if (op < 4) {
+        std::vector<int> c;
+        for (int k = 1 + static_cast<int>(rng() % 3); k > 0; k--) c.push_back(lit());
+        now.add_clause(c);
+        const uint64_t before = zorlic3_work.literals;
+        if (rng() % 3 != 0) {
+          later.add_clause_at_next_use(c);
+          waited++;
+        } else {
+          later.add_clause(c);
+        }
+        // (counted when given, as add_clause counts it)
+        EXPECT_EQ(zorlic3_work.literals - before, c.size() + (open > 0 ? 1 : 0));
+        continue;
+      }
+      if (op == 4) {
+        EXPECT_EQ(now.new_var(), later.new_var());
+        top++;
+        continue;
+      }
+      if (op == 5 && open < 2) {
+        now.push();
+        later.push();
+        open++;
+        continue;
+      }
+      if (op == 6 && open > 0) {
+        now.pop();
+        later.pop();
+        open--;
+        continue;
+      }
+      if (op == 7) {
+        const int v = 1 + static_cast<int>(rng() % static_cast<unsigned>(top));
+        const int value = 1 + static_cast<int>(rng() % 2);
+        now.set_preferred_var(v, value);
+        later.set_preferred_var(v, value);
+        continue;
+      }
+      std::vector<int> assume;
+      for (int k = static_cast<int>(rng() % 3); k > 0; k--) assume.push_back(lit());
+      const int a = op == 8 ? now.solve_limited(assume, 6) : (now.solve(assume) ? 0 : 1);
+      const int b = op == 8 ? later.solve_limited(assume, 6) : (later.solve(assume) ? 0 : 1);
+      const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(q);
+      ASSERT_EQ(a, b) << where;
+      ASSERT_EQ(now.num_conflicts(), later.num_conflicts()) << where;
+      ASSERT_EQ(now.num_decisions(), later.num_decisions()) << where;
+      ASSERT_EQ(now.num_propagations(), later.num_propagations()) << where;
+      if (a == 0) {
+        for (int v = 1; v <= top; v++) ASSERT_EQ(now.model_value(v), later.model_value(v)) << where << " var " << v;
+      }
+    }
+    EXPECT_EQ(now.num_literals(), later.num_literals()) << "seed " << seed;
+  }
+  EXPECT_GT(waited, 1000);
+}
+
+TEST(Ic3SatSolver, ASolverNeverUsedAgainNeverTakesItsWaitingClauses) {
+  // Three hundred clauses of twenty literals at the next use: they wait
+  // (the core holds none of them) until a query, which sees them all.
+  SatSolver s;
+  std::vector<int> c;
+  for (int v = 0; v < 20; v++) c.push_back(s.new_var());
+  for (int k = 0; k < 300; k++) {
+    c[static_cast<size_t>(k % 20)] = -c[static_cast<size_t>(k % 20)];
+    s.add_clause_at_next_use(c);
+  }
+  EXPECT_EQ(s.num_waiting_literals(), 300u * 20u);
+  std::vector<int> all_false;
+  for (int v = 1; v <= 20; v++) all_false.push_back(-v);
+  EXPECT_FALSE(s.solve(all_false)) << "the clause of twenty positive literals waits too";
+  EXPECT_EQ(s.num_waiting_literals(), 0u);
+  EXPECT_EQ(s.num_literals(), 300u * 20u);
 }

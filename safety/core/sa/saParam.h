@@ -73,7 +73,9 @@ int cutsets_to_fault_tree(PellumEnv* env, Prop* prop, NodeSeq* vars, bool build_
 // The engine of compute_prime_implicants_param.
 int param_prime_implicants(PellumEnv* env, Prop* prop, bool build_tree, bool traces, int ignored, std::FILE* out,
                            const char* prefix, bool smt, FaultTree** out_tree);
-int print_param_cut_sets(PellumEnv* env, Prop* work, Node* tle, NodeSeq* vars, Node* g, bool traces, bool smt,
+// The listing of the cut sets (of cutsets_from_expr), their counts by size
+// in *counts.
+int print_param_cut_sets(PellumEnv* env, Prop* work, Node* tle, const SaParamCutSets& cut_sets, bool traces, bool smt,
                          const char* prefix, std::FILE* out, std::vector<int>* counts);
 // The probability of the union of the cut sets (literals fv or !fv).
 double cutsets_probability(PellumEnv* env, NodeSeq* vars, const SaParamCutSets& cut_sets);

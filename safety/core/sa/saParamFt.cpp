@@ -349,9 +349,8 @@ double cutsets_probability(PellumEnv* env, NodeSeq* vars, const SaParamCutSets& 
   return sum;
 }
 
-int print_param_cut_sets(PellumEnv* env, Prop* work, Node* tle, NodeSeq* /*vars*/, Node* g, bool traces, bool smt,
+int print_param_cut_sets(PellumEnv* env, Prop* work, Node* tle, const SaParamCutSets& cut_sets, bool traces, bool smt,
                          const char* prefix, std::FILE* out, std::vector<int>* counts) {
-  const SaParamCutSets cut_sets = cutsets_from_expr(env, g);
   SaListing listing(env, out);
   OStream* o = listing.get();
   OStream_printf(o, "\n-- minimal cut sets for specification ");
@@ -521,10 +520,11 @@ int cutsets_to_fault_tree(PellumEnv* env, Prop* prop, NodeSeq* vars, bool build_
       result = 0;
       std::vector<int> counts;
       // An event reached with every fault disabled lists the empty cut set.
-      print_param_cut_sets(env, work, tle, vars, g, traces, smt, prefix, out, &counts);
+      // (the listing and the tree take the same cut sets)
+      const SaParamCutSets cut_sets = cutsets_from_expr(env, g);
+      print_param_cut_sets(env, work, tle, cut_sets, traces, smt, prefix, out, &counts);
       print_statistics(env, out, counts);
       if (build_tree) {
-        const SaParamCutSets cut_sets = cutsets_from_expr(env, g);
         FaultTree* tree = cutsets_tree(env, cut_sets, tle);
         if (top_probability) {
           progress(env, "\nComputing probability ... ");
