@@ -443,10 +443,13 @@ void assert_formula(const Search& s, SatSolver* solver, SatSolverGroup group, be
   BeCnf_destroy(cnf);
 }
 
-// Conflicts of a preferred search before the check: a search that finds a
+// Conflicts of a preferred search before it pauses: a search that finds a
 // path mostly takes a few dozen; in the event's order mostly a few. The
-// pause comes at the first restart past them.
-constexpr long long kConflictsBeforeCheck = 100;
+// pause comes at the first restart past them. By activity, the pause asks
+// the check, and the search whose path is near gets some room before it
+// (at 100 conflicts, a run on a drawn tree of 400 events took a quarter
+// more propagations).
+constexpr long long kConflictsBeforeCheck = 200;
 constexpr long long kConflictsInEventOrder = 100;
 // Searches made again by activity after which a run stays by activity: the
 // event's order does not suit its model (each such search starts again from
@@ -460,32 +463,36 @@ constexpr int kSlowSearchesInEventOrder = 64;
 // event's order. The last one of a bound, which finds no path, costs far
 // more than the others: the solver goes through the ways of failing few
 // variables before it proves there is none. So a search that has gone on
-// for a while pauses at a restart, and the check, the same solver without
-// the preference, asks whether any path is left: if none is, the search
-// would find none. On the search's own solver the check holds the clauses
-// learned by every search of the run, and the last one of a bound proves
-// in some hundred conflicts what a solver of its own took thousands for
-// (the pause, at a restart, has undone the trail already). Else, in the
-// event's order, the path left is one that order is slow to reach (its
-// failures far apart in it): the search is made again with the failures by
-// activity, pausing for the check as before. A search by activity that
-// pauses with a path left is slow too (the last cut sets of a bound can
-// take it tens of thousands of conflicts): it is made again within the
-// failures of the check's path, every other failure held at its nominal
-// value, where the minimal configurations are a few and each of them is
-// one of the whole search (a smaller one would lie within them too). The
-// check's path is a model of the same clauses, so that search finds one.
-// The next search is in the event's order again, unless that order has
-// been slow for a few searches of the run already.
+// for a while pauses at a restart, and a later pause asks whether any path
+// is left. In the event's order, a search that pauses mostly has a path
+// left that the order is slow to reach (its failures far apart in it): it
+// is made again at once with the failures by activity. A search by
+// activity that pauses asks the check, the same solver without the
+// preference: if no path is left, the search would find none. On the
+// search's own solver the check holds the clauses learned by every search
+// of the run, and the last one of a bound proves in some hundred conflicts
+// what a solver of its own took thousands for (the pause, at a restart,
+// has undone the trail already). A path left is slow to reach by activity
+// too (the last cut sets of a bound can take it tens of thousands of
+// conflicts): the search is made again within the failures of the check's
+// path, every other failure held at its nominal value, where the minimal
+// configurations are a few and each of them is one of the whole search (a
+// smaller one would lie within them too). The check's path is a model of
+// the same clauses, so that search finds one. The next search is in the
+// event's order again, unless that order has been slow for a few searches
+// of the run already. (A check at the pause in the event's order as well
+// made the run's later searches in that order slower: on drawn trees of
+// 1,000 events up to 60% more time.)
 bool preferred_search(const Search& s, SatSolver* solver, int k) {
   prefer(s, solver, k);
   if (s.in_event_order) {
     SatSolver_pause_after_conflicts(solver, kConflictsInEventOrder);
     const int result = SatSolver_solve_all_groups(solver);
     if (result != SAT_RESULT_PAUSED) return satisfiable(s, result);
-    if (!solve_plain(s, solver)) return false;
     s.in_event_order = false;
     ++s.slow_in_event_order;
+    forget_preferred(s);
+    SatSolver_clear_preferred_variables(solver);
     prefer(s, solver, k);
   }
   SatSolver_pause_after_conflicts(solver, kConflictsBeforeCheck);
