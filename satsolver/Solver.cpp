@@ -111,6 +111,7 @@ void Solver::markDecisionVariable(SatVar v, bool decision) {
   else if (!decision && decisionFlags[v])
     decisionVars--;
   decisionFlags[v] = decision ? 1 : 0;
+  keptPreferredLevels = 0;
   if (decision && !activityHeap.inHeap(v)) activityHeap.insert(v, activity[v]);
 }
 
@@ -590,6 +591,7 @@ void Solver::backtrackTo(int level) {
   trail.shrink(trail.size() - keptEnd);
   levelStarts.shrink(levelStarts.size() - level);
   levelPreferredHeads.shrink(levelPreferredHeads.size() - level);
+  if (keptPreferredLevels > level) keptPreferredLevels = level;
 }
 
 }  // namespace Lumisat

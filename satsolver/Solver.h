@@ -369,6 +369,7 @@ class Solver {
   void restartPreferredScan() {
     preferredHead = 0;
     preferredHeadValidFrom = decisionLevel();
+    keptPreferredLevels = 0;
   }
   // By activity: the unassigned preferred variables (and some assigned
   // ones, dropped when they come to the top), and the mark of each
@@ -466,6 +467,19 @@ class Solver {
   // At the start of a solve on a kept trail: back to the last level the
   // solve would build again.
   void reuseKeptTrail();
+  // The levels above the assumptions' up to this one open with decisions
+  // of preferred variables (by activity) at their first value, as the last
+  // reuse of a kept trail found them. Such a decision is taken again
+  // whatever the rest of the trail, and it stays one until a backtrack
+  // below its level or a change of the preferred variables or the decision
+  // variables: the next reuse walks on from there, where it walked every
+  // level of a thousand preferred decisions again at each solve.
+  int keptPreferredLevels = 0;
+  bool preferredAtFirstValue(SatLit decision) const {
+    const SatVar v = litVar(decision);
+    return preferredByActivity && decisionFlags[v] && isPreferred(v) &&
+           decision == makeLit(v, userPolarity[v] != kFalse);
+  }
   // Whether a decision on l at the next level may be taken again, the best
   // unassigned variable being `best` (-1 for none), and that level above
   // every preferred variable or not.

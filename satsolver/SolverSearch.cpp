@@ -209,12 +209,18 @@ void Solver::reuseKeptTrail() {
     const SatVar v = preferred[i];
     if (preferredMark[v] && !isUndefined(values[v]) && levelOf(v) > preferredTop) preferredTop = levelOf(v);
   }
+  // (the levels of preferred decisions at their first value that the last
+  // reuse found pass again: see keptPreferredLevels)
   int keep = assumptions.size();
+  if (keptPreferredLevels > keep) keep = keptPreferredLevels < decisionLevel() ? keptPreferredLevels : decisionLevel();
+  int preferredEnd = -1;
   while (keep < decisionLevel()) {
     const SatLit decision = trail[levelStarts[keep]];
+    if (preferredEnd < 0 && !preferredAtFirstValue(decision)) preferredEnd = keep;
     if (!decidedAhead(decision, best, keep + 1 > preferredTop)) break;
     keep++;
   }
+  keptPreferredLevels = preferredEnd < 0 ? keep : preferredEnd;
   keepLostDecisions(keep);
   backtrackTo(keep);
 }

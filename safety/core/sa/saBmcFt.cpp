@@ -443,107 +443,13 @@ void assert_formula(const Search& s, SatSolver* solver, SatSolverGroup group, be
   BeCnf_destroy(cnf);
 }
 
-// Whether any path of bound k still reaches the target, asked on a solver
-// of its own without the failure preference (which only orders the
-// search): it holds the initial states, the unrolling, the selectors with
-// every cut set found blocked and the bound's target, as the run's solver
-// does. Made at the first question and kept for the run; its selectors are
-// its own. The initial states and each transition past the first are in
-// groups of their own, so that the same solver also answers whether the
-// target holds after one transition from any state (target_after_any_step):
-// the proof that the cut sets found cover the event, made by the last
-// search of a bound, is then learned once for both questions. The solver
-// keeps its trail, the levels above a block kept as in the searches: a
-// question goes on from the last path's decisions that the cut sets
-// blocked since leave, where it took every variable of the unrolling again
-// (on drawn trees of 400 and 1,000 events a third fewer propagations).
-class PlainPathCheck {
- public:
-  explicit PlainPathCheck(const Search& s) : s_(s) {}
-  PlainPathCheck(const PlainPathCheck&) = delete;
-  PlainPathCheck& operator=(const PlainPathCheck&) = delete;
-  ~PlainPathCheck() {
-    steps_.reset();
-    if (solver_ != nullptr) SatSolver_destroy(solver_);
-  }
-
-  bool any_path(int k) {
-    unroll(k);
-    steps_->extend(k);
-    if (bound_ != k) {
-      if (bound_group_ != 0) SatIncSolver_destroy_group(solver_, bound_group_);
-      const std::vector<int> clause = steps_->up_to(k);
-      bound_group_ = SatIncSolver_create_group(solver_);
-      SatSolver_add_clauses(solver_, clause.data(), clause.size(), bound_group_);
-      bound_ = k;
-    }
-    return satisfiable(s_, SatSolver_solve_all_groups(solver_));
-  }
-
-  // The solver of the questions: after a path, its model.
-  SatSolver* solver() const { return solver_; }
-
-  // Whether the target, the event outside every cut set found, holds in a
-  // state that one transition reaches from any state, initial or not: the
-  // first transition and the selector of step 1 alone, without the initial
-  // states, the later transitions and the bound's target.
-  bool target_after_any_step() {
-    unroll(1);
-    steps_->extend(1);
-    // The selector of step 1 (the clause of steps 0..1, closed by 0, less
-    // its first literal).
-    const std::vector<int> clause = steps_->up_to(1);
-    const SatSolverGroup selected = SatIncSolver_create_group(solver_);
-    SatSolver_add_clauses(solver_, clause.data() + 1, clause.size() - 1, selected);
-    const std::unique_ptr<Olist, ListFree> groups(Olist_create());
-    Olist_append(groups.get(), SatSolver_int_to_ptr(SatSolver_get_permanent_group(solver_)));
-    Olist_append(groups.get(), SatSolver_int_to_ptr(selected));
-    const bool reached = satisfiable(s_, SatIncSolver_solve_groups(solver_, groups.get()));
-    SatIncSolver_destroy_group(solver_, selected);
-    return reached;
-  }
-
- private:
-  struct ListFree {
-    void operator()(Olist* list) const { Olist_destroy(list); }
-  };
-
-  // The solver made at the first question, and the transitions up to step
-  // k: the first one permanent, each later one in a group of its own.
-  void unroll(int k) {
-    if (solver_ == nullptr) {
-      solver_ = Sat_create_inc_solver(s_.env(), get_sat_solver(s_.env()));
-      if (solver_ == nullptr) {
-        StreamMgr_print_error(streams_of(s_.env()), "Incremental sat solver '%s' is not available.\n",
-                              get_sat_solver(s_.env()));
-        ErrorMgr_internal_error(PellumEnv_get<ErrorMgr>(s_.env(), ENV_ERROR_MANAGER), "%s", "");
-      }
-      SatSolver_stop_preprocessing(solver_);
-      SatSolver_keep_trail(solver_, true);
-      SatSolver_set_chronological_backtracking(solver_, kChronologicalAbove);
-      const SatSolverGroup initial = SatIncSolver_create_group(solver_);
-      Bmc_Utils_assert_in_group(solver_, initial, Bmc_Model_GetInitAtTime0(s_.fsm), s_.enc);
-      steps_ = std::make_unique<StepSelectors>(s_, solver_);
-    }
-    for (; unrolled_ < k; ++unrolled_) {
-      const SatSolverGroup group =
-          unrolled_ == 0 ? SatSolver_get_permanent_group(solver_) : SatIncSolver_create_group(solver_);
-      Bmc_Utils_assert_in_group(solver_, group, Bmc_Model_GetUnrolling(s_.fsm, unrolled_, unrolled_ + 1), s_.enc);
-    }
-  }
-
-  const Search& s_;
-  SatIncSolver* solver_ = nullptr;
-  std::unique_ptr<StepSelectors> steps_;
-  int unrolled_ = 0;
-  int bound_ = -1;
-  SatSolverGroup bound_group_ = 0;
-};
-
-// Conflicts of a preferred search before the check: a search that finds a
+// Conflicts of a preferred search before it pauses: a search that finds a
 // path mostly takes a few dozen; in the event's order mostly a few. The
-// pause comes at the first restart past them.
-constexpr long long kConflictsBeforeCheck = 100;
+// pause comes at the first restart past them. By activity, the pause asks
+// the check, and the search whose path is near gets some room before it
+// (at 100 conflicts, a run on a drawn tree of 400 events took a quarter
+// more propagations).
+constexpr long long kConflictsBeforeCheck = 200;
 constexpr long long kConflictsInEventOrder = 100;
 // Searches made again by activity after which a run stays by activity: the
 // event's order does not suit its model (each such search starts again from
@@ -557,27 +463,32 @@ constexpr int kSlowSearchesInEventOrder = 64;
 // event's order. The last one of a bound, which finds no path, costs far
 // more than the others: the solver goes through the ways of failing few
 // variables before it proves there is none. So a search that has gone on
-// for a while pauses at a restart, and the check on a solver of its own
-// asks whether any path is left: if none is, the search would find none.
-// The check holds what every engine's search holds besides its loop and
-// fairness condition: a path it does not find is none of the search's
-// either. Else, in the event's order, the path left is one that order is
-// slow to reach (its failures far apart in it): the search is made again
-// with the failures by activity, pausing for the check as before. A search
-// by activity that pauses with a path left is slow too (the last cut sets
-// of a bound can take it tens of thousands of conflicts): it is made again
-// within the failures of the check's path, every other failure held at its
-// nominal value, where the minimal configurations are a few and each of
-// them is one of the whole search (a smaller one would lie within them
-// too). The next search is in the event's order again, unless that order
-// has been slow for a few searches of the run already.
-bool preferred_search(const Search& s, SatSolver* solver, PlainPathCheck& plain, int k) {
+// for a while pauses at a restart, and a later pause asks whether any path
+// is left. In the event's order, a search that pauses mostly has a path
+// left that the order is slow to reach (its failures far apart in it): it
+// is made again at once with the failures by activity. A search by
+// activity that pauses asks the check, the same solver without the
+// preference: if no path is left, the search would find none. On the
+// search's own solver the check holds the clauses learned by every search
+// of the run, and the last one of a bound proves in some hundred conflicts
+// what a solver of its own took thousands for (the pause, at a restart,
+// has undone the trail already). A path left is slow to reach by activity
+// too (the last cut sets of a bound can take it tens of thousands of
+// conflicts): the search is made again within the failures of the check's
+// path, every other failure held at its nominal value, where the minimal
+// configurations are a few and each of them is one of the whole search (a
+// smaller one would lie within them too). The check's path is a model of
+// the same clauses, so that search finds one. The next search is in the
+// event's order again, unless that order has been slow for a few searches
+// of the run already. (A check at the pause in the event's order as well
+// made the run's later searches in that order slower: on drawn trees of
+// 1,000 events up to 60% more time.)
+bool preferred_search(const Search& s, SatSolver* solver, int k) {
   prefer(s, solver, k);
   if (s.in_event_order) {
     SatSolver_pause_after_conflicts(solver, kConflictsInEventOrder);
     const int result = SatSolver_solve_all_groups(solver);
     if (result != SAT_RESULT_PAUSED) return satisfiable(s, result);
-    if (!plain.any_path(k)) return false;
     s.in_event_order = false;
     ++s.slow_in_event_order;
     forget_preferred(s);
@@ -587,13 +498,12 @@ bool preferred_search(const Search& s, SatSolver* solver, PlainPathCheck& plain,
   SatSolver_pause_after_conflicts(solver, kConflictsBeforeCheck);
   int result = SatSolver_solve_all_groups(solver);
   if (result == SAT_RESULT_PAUSED) {
-    if (!plain.any_path(k)) return false;
+    if (!solve_plain(s, solver)) return false;
     std::vector<int> nominal;
-    s.preferred.nominal_in_model(plain.solver(), k, &nominal);
+    s.preferred.nominal_in_model(solver, k, &nominal);
+    prefer(s, solver, k);
     result = SatSolver_solve_all_groups_under(solver, nominal);
-    // None there: the check's path misses the search's loop or fairness
-    // condition; the search is made again as it was.
-    if (result != SAT_RESULT_SATISFIABLE) result = SatSolver_solve_all_groups(solver);
+    assert(result != SAT_RESULT_UNSATISFIABLE && "preferred_search: the check's path lies within its failures");
   }
   if (!s.in_event_order && s.slow_in_event_order < kSlowSearchesInEventOrder) {
     s.in_event_order = true;
@@ -617,13 +527,11 @@ struct EngineState {
   int unrolled = 0;
   int bound = -1;  // the bound whose target is in the solver, -1 for none
   SatSolverGroup bound_group = 0;
-  std::unique_ptr<PlainPathCheck> plain;  // asked after a long preferred search
 
   EngineState() = default;
   EngineState(const EngineState&) = delete;
   EngineState& operator=(const EngineState&) = delete;
   ~EngineState() {
-    plain.reset();
     drop_bound_solver();
     steps.reset();
     if (inc != nullptr) SatSolver_destroy(inc);
@@ -670,8 +578,7 @@ Trace* find_mcs_bmc(const Search& s, EngineState* st, int k, int l) {
   } else {
     st->steps->extend(k);
   }
-  if (!st->plain) st->plain = std::make_unique<PlainPathCheck>(s);
-  if (preferred_search(s, st->solver, *st->plain, k)) return counterexample(s, st->solver, k);
+  if (preferred_search(s, st->solver, k)) return counterexample(s, st->solver, k);
   print_no_mcs(s, k, l, loop_text);
   st->drop_bound_solver();
   st->bound = -1;
@@ -705,8 +612,7 @@ Trace* find_mcs_bmc_inc(const Search& s, EngineState* st, int k, int l) {
   } else {
     st->steps->extend(k);
   }
-  if (!st->plain) st->plain = std::make_unique<PlainPathCheck>(s);
-  if (preferred_search(s, solver, *st->plain, k)) return counterexample(s, solver, k);
+  if (preferred_search(s, solver, k)) return counterexample(s, solver, k);
   print_no_mcs(s, k, l, loop_text);
   SatIncSolver_destroy_group(st->inc, st->bound_group);
   st->bound_group = 0;
@@ -772,26 +678,52 @@ SideSolver side_solver(const Search& s) {
 }
 
 // Whether the target left, the event outside every cut set found, holds
-// in no state that one transition reaches from any state, initial or not:
-// asked on the plain check's solver (PlainPathCheck::target_after_any_step).
+// in no state that one transition reaches from any state, initial or not.
 // When it holds none, no path of any bound meets the target at a step past
 // 0. The answer is kept: a "none" stays true as cut sets are added (they
 // only block more), and a "some" is asked again once cut sets were added.
+// Asked on a solver of its own, made at the first question and kept for
+// the run: the first transition and the selectors of steps 0 and 1 with
+// every cut set found blocked, the selector of step 1 alone asserted for a
+// question (the proof that the cut sets found cover the event is learned
+// once for every question after it). The solver keeps its trail, the
+// levels above a block kept as in the searches.
 class OneStepTargetCheck {
  public:
-  OneStepTargetCheck(const Search& s, PlainPathCheck& plain) : s_(s), plain_(plain) {}
-
+  explicit OneStepTargetCheck(const Search& s) : s_(s) {}
   bool out_of_reach() {
     const std::size_t known = s_.run.cut_sets().size();
     if (out_of_reach_ || asked_with_ == known) return out_of_reach_;
     asked_with_ = known;
-    out_of_reach_ = !plain_.target_after_any_step();
+    out_of_reach_ = !reached();
     return out_of_reach_;
   }
 
  private:
+  bool reached() {
+    if (!solver_) {
+      solver_ = side_solver(s_);
+      SatSolver_keep_trail(solver_.get(), true);
+      SatSolver_set_chronological_backtracking(solver_.get(), kChronologicalAbove);
+      Bmc_Utils_assert_in_group(solver_.get(), SatSolver_get_permanent_group(solver_.get()),
+                                Bmc_Model_GetUnrolling(s_.fsm, 0, 1), s_.enc);
+      steps_ = std::make_unique<StepSelectors>(s_, solver_.get());
+    }
+    SatIncSolver* solver = solver_.get();
+    steps_->extend(1);
+    // The selector of step 1 (the clause of steps 0..1, closed by 0, less
+    // its first literal).
+    const std::vector<int> clause = steps_->up_to(1);
+    const SatSolverGroup selected = SatIncSolver_create_group(solver);
+    SatSolver_add_clauses(solver, clause.data() + 1, clause.size() - 1, selected);
+    const bool reached = satisfiable(s_, SatSolver_solve_all_groups(solver));
+    SatIncSolver_destroy_group(solver, selected);
+    return reached;
+  }
+
   const Search& s_;
-  PlainPathCheck& plain_;
+  SideSolver solver_;
+  std::unique_ptr<StepSelectors> steps_;                   // over solver_, released first
   std::size_t asked_with_ = static_cast<std::size_t>(-1);  // cut sets known at the last answer
   bool out_of_reach_ = false;
 };
@@ -989,7 +921,7 @@ class SbmcSearch {
       // before the first cut set are searched as they were.
       if (!s_.run.cut_sets().empty()) open = solve_plain(s_, solver_);
     }
-    if (open && preferred_search(s_, solver_, plain_, k)) {
+    if (open && preferred_search(s_, solver_, k)) {
       // As a whole line: on a gathered output file it joins the listing
       // kept, where a formatted print would write what is kept first (a
       // write per path).
@@ -1043,8 +975,7 @@ class SbmcSearch {
   SatIncSolver* solver_;
   int unrolled_ = 0;
   StepSelectors steps_;
-  PlainPathCheck plain_{s_};
-  OneStepTargetCheck one_step_{s_, plain_};
+  OneStepTargetCheck one_step_{s_};
   SimplePathCheck simple_path_{s_};
   int searched_ = -1;               // the last bound whose search found no path
   SatSolverGroup bound_group_ = 0;  // the current bound's target clause, 0 for none

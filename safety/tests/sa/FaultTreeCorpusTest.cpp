@@ -1918,6 +1918,38 @@ TEST(FaultTreeCorpus, SatBoundedSearchesDecideTheFailuresInTheEventsOrder) {
   }
 }
 
+// One run of a SAT bounded engine on a drawn tree (frozen failures at
+// bound 0, else bound 1): the cut sets are set algebra's, one path each;
+// *work gets the solvers' propagations, decisions and conflicts of the run
+// per cut set, and the number of cut sets.
+struct SatWork {
+  double cut_sets = 0, propagations = 0, decisions = 0, conflicts = 0;
+};
+void run_drawn_sat_bounded(const char* engine, unsigned seed, int events, bool frozen, bool history, SatWork* work) {
+  const Tree t = ftcorpus::random_tree(seed, events, 2000);
+  const CutSets expected = set_algebra_cut_sets(t);
+  const std::string label = t.name + " " + engine;
+  SaEnv s;
+  ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
+  const SaProperty prop = SaEnv::invariant(s.env(), "top");
+  ASSERT_NE(nullptr, prop);
+  FaultTree* tree = nullptr;
+  TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
+  const int before = TraceMgr_get_size(traces);
+  const long long propagations = Cdcl_propagations_of_process(), decisions = Cdcl_decisions_of_process(),
+                  conflicts = Cdcl_conflicts_of_process();
+  const int status = run_sat_bounded(s, prop.get(), engine, frozen ? 0 : 1, -1, &tree);
+  const double sets = static_cast<double>(expected.size());
+  work->cut_sets = sets;
+  work->propagations = static_cast<double>(Cdcl_propagations_of_process() - propagations) / sets;
+  work->decisions = static_cast<double>(Cdcl_decisions_of_process() - decisions) / sets;
+  work->conflicts = static_cast<double>(Cdcl_conflicts_of_process() - conflicts) / sets;
+  ASSERT_EQ(0, status) << label << "\n" << s.err();
+  ASSERT_NE(nullptr, tree) << label;
+  EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
+  expect_one_cut_set_per_path(s, t, before, expected, nullptr, label);
+}
+
 // The blocking clause of a cut set found falls on the kept trail of the
 // SAT bounded engines' searches with its latest failure high up and its
 // other failures mostly far below; a backjump to the level of the second
@@ -1948,28 +1980,45 @@ TEST(FaultTreeCorpus, SatBoundedSearchesKeepTheLevelsBelowTheLatestFailureOfABlo
                {"sbmc", 7, 1000, false, false, 320, 130},
                {"bmc_inc", 10, 400, false, false, 118, 50}};
   for (const auto& c : cases) {
-    const Tree t = ftcorpus::random_tree(c.seed, c.events, 2000);
-    const CutSets expected = set_algebra_cut_sets(t);
-    const std::string label = t.name + " " + c.engine;
-    SaEnv s;
-    ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, c.frozen), ftcorpus::task_file(t, c.history)));
-    const SaProperty prop = SaEnv::invariant(s.env(), "top");
-    ASSERT_NE(nullptr, prop);
-    FaultTree* tree = nullptr;
-    TraceMgr* traces = PellumEnv_get<TraceMgr>(s.env(), ENV_TRACE_MGR);
-    const int before = TraceMgr_get_size(traces);
-    const long long propagations = Cdcl_propagations_of_process(), decisions = Cdcl_decisions_of_process();
-    const int status = run_sat_bounded(s, prop.get(), c.engine, c.frozen ? 0 : 1, -1, &tree);
-    const double sets = static_cast<double>(expected.size());
-    const double per_set[2] = {static_cast<double>(Cdcl_propagations_of_process() - propagations) / sets,
-                               static_cast<double>(Cdcl_decisions_of_process() - decisions) / sets};
-    ASSERT_EQ(0, status) << label << "\n" << s.err();
-    ASSERT_NE(nullptr, tree) << label;
-    EXPECT_EQ(expected, SaEnv::cut_sets_of(tree)) << label;
-    EXPECT_GT(expected.size(), 2000u) << label;
-    EXPECT_LT(per_set[0], c.propagations) << label << ": propagations per cut set";
-    EXPECT_LT(per_set[1], c.decisions) << label << ": decisions per cut set";
-    expect_one_cut_set_per_path(s, t, before, expected, nullptr, label);
+    const std::string label =
+        std::string("rnd") + std::to_string(c.events) + "_s" + std::to_string(c.seed) + " " + c.engine;
+    SatWork work;
+    run_drawn_sat_bounded(c.engine, c.seed, c.events, c.frozen, c.history, &work);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(work.cut_sets, 2000.0) << label;
+    EXPECT_LT(work.propagations, c.propagations) << label << ": propagations per cut set";
+    EXPECT_LT(work.decisions, c.decisions) << label << ": decisions per cut set";
+  }
+}
+
+// A preferred search of the SAT bounded engines that goes on for a while
+// pauses, and whether any path is left is then asked without the
+// preference, on the search's own solver: it holds the clauses learned by
+// every search of the run, so the last proof of a bound, that no path is
+// left outside the cut sets found, takes some hundred conflicts, where a
+// solver of its own (with the unrolling encoded again) took thousands.
+// Drawn trees whose last cut sets are slow to reach in the event's order,
+// each engine's solver set-up: the cut sets are set algebra's, one path
+// each, and the conflicts of every solver of the run stay within a bound
+// per cut set (the count does not depend on the machine). With the check
+// on a solver of its own, history-named failures of rnd1000_s20 took 5.7
+// conflicts per cut set and frozen ones of rnd1000_s29 2.8; on the
+// search's solver 1.4 and 1.7.
+TEST(FaultTreeCorpus, SatBoundedSearchesAskWhetherAPathIsLeftOnTheirOwnSolver) {
+  const struct {
+    const char* engine;
+    unsigned seed;
+    int events;
+    bool frozen, history;
+    double conflicts;  // per cut set, at most
+  } cases[] = {{"bmc_inc", 20, 1000, false, true, 3}, {"bmc", 29, 1000, true, false, 2.4}};
+  for (const auto& c : cases) {
+    const std::string label =
+        std::string("rnd") + std::to_string(c.events) + "_s" + std::to_string(c.seed) + " " + c.engine;
+    SatWork work;
+    run_drawn_sat_bounded(c.engine, c.seed, c.events, c.frozen, c.history, &work);
+    if (HasFatalFailure()) return;
+    EXPECT_LT(work.conflicts, c.conflicts) << label << ": conflicts per cut set";
   }
 }
 
