@@ -67,8 +67,10 @@ class ExplainerPlugin : public TracePlugin {
   std::string line_;
   std::string header_;  // the step's header line being printed
   // With changes only: the value last printed of each symbol of the trace's
-  // language, by its section and place in the section (null: none yet).
+  // language, by its section and place in the section (null: none yet),
+  // kept in a dump of more than one step (keep_last_).
   std::vector<Node*> last_[TRACE_SECTION_END];
+  bool keep_last_ = false;
   // By the same places: the start of a symbol's line, its indentation, name
   // and " = " (made when first printed; heads_indent_ is the level they
   // were made for), and its visibility (0 until asked, 1 visible, -1
@@ -275,7 +277,7 @@ void ExplainerPlugin::print_part(TraceStep step, std::size_t position, unsigned 
         signed char& visible = visible_at_[s][place];
         if (visible == 0) visible = TracePlugin_is_visible(this, symbols[place]) ? 1 : -1;
         printed = visible > 0 ? value : nullptr;
-        if (printed != nullptr && changes_only) {
+        if (printed != nullptr && keep_last_) {
           Node*& last = last_[s][place];
           if (last == value) {
             printed = nullptr;
@@ -355,13 +357,13 @@ void ExplainerPlugin::print_section_like(const SectionText& before, int s, Node*
       // The ends move by the shift of the run's start.
       const std::uint32_t shift = static_cast<std::uint32_t>(at - from);
       for (std::size_t i = place; i < run_end; ++i) now.end[i] = before.end[i] + shift;
-      if (changes_only) keep_as_last(before, s, place, run_end);
+      if (keep_last_) keep_as_last(before, s, place, run_end);
       place = run_end;
       continue;
     }
     Node* printed = printed_value(s, place, symbols[place], values[place]);
     Node* shown = printed;
-    if (printed != nullptr && changes_only) last_[s][place] = printed;
+    if (printed != nullptr && keep_last_) last_[s][place] = printed;
     if (printed != nullptr) {
       const int type = node_get_type(printed);
       if (type != TRUEEXP && type != FALSEEXP) shown = kOtherValue;
@@ -394,14 +396,14 @@ void ExplainerPlugin::print_section_over(SectionText& base, int s, Node* const* 
       const std::size_t from = place == 0 ? 0 : base.end[place - 1];
       const std::size_t to = base.end[run_end - 1];
       if (to > from) OStream_write_text(out, text.substr(from, to - from));
-      if (changes_only) keep_as_last(base, s, place, run_end);
+      if (keep_last_) keep_as_last(base, s, place, run_end);
       place = run_end;
       continue;
     }
     ++changed;
     Node* printed = printed_value(s, place, symbols[place], values[place]);
     if (printed != nullptr) {
-      if (changes_only) last_[s][place] = printed;
+      if (keep_last_) last_[s][place] = printed;
       append_line(&lines, s, place, symbols[place], printed);
     }
     ++place;
@@ -538,9 +540,15 @@ int ExplainerPlugin::action() {
   indent_ = OStream_get_indent_size(out);
   const bool keep_heads = keep_names && heads_indent_ == indent_;
   heads_indent_ = indent_;
+  const TracePluginRange range = trace_plugin_range(this);
+  // The values printed last matter from a second step on: a dump of one
+  // step prints every value it holds (each section once) and keeps none.
+  const TraceStep second =
+      range.first != nullptr && range.first != range.stop ? Trace_step_next(trace, range.first) : nullptr;
+  keep_last_ = changes_only && second != nullptr && second != range.stop;
   for (int s = 0; s < TRACE_SECTION_END; ++s) {
     const auto count = static_cast<std::size_t>(trace->lang->section_count[s]);
-    if (changes_only) last_[s].assign(count, nullptr);
+    if (keep_last_) last_[s].assign(count, nullptr);
     if (!keep_heads) {
       head_at_[s].assign(count, std::string());
       head_made_[s].assign(count, 0);
@@ -597,7 +605,6 @@ int ExplainerPlugin::action() {
   judged_all_shown_ = all_shown;
   const std::function<bool(Node*)> every;
   const std::function<bool(Node*)>& wanted = all_shown ? every : shown;
-  const TracePluginRange range = trace_plugin_range(this);
   int k = range.number;
   std::size_t position = 0;
   for (TraceStep step = range.first; step != nullptr && step != range.stop;
