@@ -245,6 +245,15 @@ void ExplainerPlugin::print_part(TraceStep step, std::size_t position, unsigned 
     const bool kept = position < kKeptSteps;
     if (kept && printed_[s].size() <= position) printed_[s].resize(position + 1);
     const SectionText* before = kept && printed_[s][position].shown.size() == count ? &printed_[s][position] : nullptr;
+    // With changes only, the first step prints what it holds, as without.
+    const bool like_before = before != nullptr && (!changes_only || position == 0) && header == nullptr &&
+                             before->epoch == visibility_epoch_ && before->values.size() == count;
+    // A long section is written from the kept text itself (the section being
+    // made is not used).
+    if (like_before && before->text.size() >= kDirectBytes) {
+      print_section_over(printed_[s][position], s, values, symbols, count);
+      continue;
+    }
     SectionText& now = section_;
     now.text.clear();
     now.shown.resize(count);
@@ -252,15 +261,9 @@ void ExplainerPlugin::print_part(TraceStep step, std::size_t position, unsigned 
     now.values.clear();
     now.epoch = visibility_epoch_;
     now.others = 0;
-    // With changes only, the first step prints what it holds, as without.
-    if (before != nullptr && (!changes_only || position == 0) && header == nullptr &&
-        before->epoch == visibility_epoch_ && before->values.size() == count) {
-      if (before->text.size() >= kDirectBytes) {
-        print_section_over(printed_[s][position], s, values, symbols, count);
-      } else {
-        print_section_like(*before, s, values, symbols, count);
-        finish_section(s, position, kept);
-      }
+    if (like_before) {
+      print_section_like(*before, s, values, symbols, count);
+      finish_section(s, position, kept);
       continue;
     }
     std::size_t run_from = 0, run_to = 0;  // the run of before->text not copied yet
