@@ -31,7 +31,11 @@ class ExplainerPlugin : public TracePlugin {
       : TracePlugin(changes ? "BASIC TRACE EXPLAINER - shows changes only"
                             : "BASIC TRACE EXPLAINER - shows all variables"),
         changes_only(changes) {}
-  void finalize(void*) override { delete this; }
+  void finalize(void*) override {
+    // The kept listings lent to a gathered file go out before they go.
+    OStream_settle_lent_texts();
+    delete this;
+  }
   int action() override;
   // The line "  symbol = value" in one write, each symbol's and value's text
   // made once per dump (a value such as TRUE recurs on most lines).
@@ -243,7 +247,10 @@ void ExplainerPlugin::print_part(TraceStep step, std::size_t position, unsigned 
     // printed the same truth value (or nothing) then, are copied from it
     // in runs.
     const bool kept = position < kKeptSteps;
-    if (kept && printed_[s].size() <= position) printed_[s].resize(position + 1);
+    if (kept && printed_[s].size() <= position) {
+      OStream_settle_lent_texts();
+      printed_[s].resize(position + 1);
+    }
     const SectionText* before = kept && printed_[s][position].shown.size() == count ? &printed_[s][position] : nullptr;
     // With changes only, the first step prints what it holds, as without.
     const bool like_before = before != nullptr && (!changes_only || position == 0) && header == nullptr &&
@@ -330,7 +337,11 @@ void ExplainerPlugin::finish_section(int s, std::size_t position, bool kept) {
   } else {
     block_.append(now.text);
   }
-  if (kept && now.text.size() <= UINT32_MAX) std::swap(printed_[s][position], now);
+  if (kept && now.text.size() <= UINT32_MAX) {
+    // A long kept listing may have been lent (print_section_over).
+    if (printed_[s][position].text.size() >= kDirectBytes) OStream_settle_lent_texts();
+    std::swap(printed_[s][position], now);
+  }
 }
 
 Node* ExplainerPlugin::printed_value(int s, std::size_t place, Node* symbol, Node* value) {
@@ -398,7 +409,9 @@ void ExplainerPlugin::print_section_over(SectionText& base, int s, Node* const* 
       }
       const std::size_t from = place == 0 ? 0 : base.end[place - 1];
       const std::size_t to = base.end[run_end - 1];
-      if (to > from) OStream_write_text(out, text.substr(from, to - from));
+      // The kept listing stays as it is until a dump makes it again
+      // (finish_section), so a gathered file keeps the run where it is.
+      if (to > from) OStream_lend_text(out, text.substr(from, to - from));
       if (keep_last_) keep_as_last(base, s, place, run_end);
       place = run_end;
       continue;
@@ -549,6 +562,7 @@ int ExplainerPlugin::action() {
   const TraceStep second =
       range.first != nullptr && range.first != range.stop ? Trace_step_next(trace, range.first) : nullptr;
   keep_last_ = changes_only && second != nullptr && second != range.stop;
+  if (!keep_heads) OStream_settle_lent_texts();  // the kept listings go below
   for (int s = 0; s < TRACE_SECTION_END; ++s) {
     const auto count = static_cast<std::size_t>(trace->lang->section_count[s]);
     if (keep_last_) last_[s].assign(count, nullptr);
