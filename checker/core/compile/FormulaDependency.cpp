@@ -730,8 +730,21 @@ bool FlatFirstVarWalk::first_var(Node* expr, bool* any, Node** first) {
       case TRUEEXP:
       case FALSEEXP:
       case NUMBER:
+      case FAILURE:
         s.state = State::done;
         answers_.push_back(s);
+        break;
+      case CASE:
+      case IFTHENELSE:
+      case COLON:
+      case UNION:
+        // A choice depends on its conditions and values, a set on its
+        // members: the union of the operands' cones, as the dependency
+        // walk has it (the order of the union does not matter here).
+        s.state = State::open;
+        stack_.push_back({e, false, true, leaving_slot});
+        stack_.push_back({node_get_right(e), step.in_next, false});
+        stack_.push_back({node_get_left(e), step.in_next, false});
         break;
       case NEXT:
         if (step.in_next) return refuse();

@@ -149,7 +149,9 @@ class FlatVarsWalk {
 // expressions, so the cost is the size of that union. It reads what
 // FlatVarsWalk reads (boolean connectives, assignments, next and init over
 // variables, truth values, numbers, defines declared without a context)
-// and answers false for anything else, and for a next inside a next.
+// and also choices (case and if-then-else, their arms and a missing
+// default) and sets of values, and answers false for anything else, and
+// for a next inside a next.
 class FlatFirstVarWalk {
  public:
   explicit FlatFirstVarWalk(SymbTable* st) : st_(st) {}

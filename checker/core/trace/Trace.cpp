@@ -27,6 +27,7 @@
 #include "checker/core/opt/opt.h"
 #include "checker/core/utils/ErrorMgr.h"
 #include "checker/core/utils/Logger.h"
+#include "checker/core/utils/NextDifference.h"
 #include "checker/core/utils/NodeSeq.h"
 #include "checker/core/utils/Owned.h"
 #include "checker/core/utils/StreamMgr.h"
@@ -242,12 +243,14 @@ std::shared_ptr<const TraceLanguage> language_for(PellumEnv* env, SymbTable* st,
   return lang;
 }
 
-bool same_values(Node** a, Node** b) {
+// Whether two state arrays of a trace hold the same values: the places of
+// the section told apart a block at a time (no value is the end marker
+// that closes each array).
+bool same_states(const Trace* self, Node** a, Node** b) {
   if (a == nullptr || b == nullptr) return a == b;
-  for (int i = 0;; ++i) {
-    if (a[i] != b[i]) return false;
-    if (a[i] != nullptr && node_get_type(a[i]) == FAILURE) return true;
-  }
+  const auto count = static_cast<std::size_t>(self->lang->section_count[TRACE_SECTION_STATE_VAR]);
+  assert(a[count] == self->lang->eos && b[count] == self->lang->eos && "same_states: arrays of the trace's language");
+  return next_difference(a, b, 0, count) == count;
 }
 
 bool has_assigned_value(Node** values) {
@@ -727,11 +730,11 @@ bool Trace_step_is_loopback(const Trace* self, TraceStep step) {
   if (self->type == TRACE_TYPE_SIMULATION) return false;
   if (step == self->last_step) return false;
   if (self->frozen) return step->loopback;
-  return same_values(step->state_values, self->last_step->state_values);
+  return same_states(self, step->state_values, self->last_step->state_values);
 }
 
 void Trace_step_force_loopback(Trace* self, TraceStep step) {
-  if (!same_values(step->state_values, self->last_step->state_values))
+  if (!same_states(self, step->state_values, self->last_step->state_values))
     StreamMgr_print_error(streams_of(self->environment()), "WARNING: state not a loopback state\n");
   step->loopback = true;
 }

@@ -5,7 +5,9 @@
 // only a print that begins at a line start is indented.
 #include "checker/core/utils/OStream.h"
 
+#include <limits.h>
 #include <stdio_ext.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,9 +28,14 @@ bool is_std_stream(std::FILE* f) { return f == stdout || f == stderr; }
 // The files gathered (OStreamGathered) and the whole lines kept for each.
 // What is kept at the process's exit is written then (this table goes
 // before the C library's last flush and the redirections' buffers).
+// Texts lent (OStream_lend_text) are kept as pieces that point at the
+// lender's memory, between the pieces of the kept text they go after.
 struct Gathered {
   std::FILE* file;
   std::string text;
+  std::vector<iovec> pieces;  // in order, when a text was lent
+  std::size_t pieced = 0;     // the part of text already in pieces
+  std::size_t lent = 0;       // the bytes of the lent pieces
 };
 struct GatheredFiles {
   std::vector<Gathered> files;
@@ -61,10 +68,48 @@ void write_straight(std::FILE* file, std::string_view text) {
   }
 }
 
+// The kept text since the last lent piece becomes a piece.
+void close_piece(Gathered& g) {
+  if (g.text.size() == g.pieced) return;
+  g.pieces.push_back({g.text.data() + g.pieced, g.text.size() - g.pieced});
+  g.pieced = g.text.size();
+}
+
+// Writes the pieces in order, as few calls as the system takes.
+void write_pieces(std::FILE* file, std::vector<iovec>& pieces) {
+  const int fd = fileno(file);
+  if (fd < 0) {
+    for (const iovec& p : pieces) std::fwrite(p.iov_base, 1, p.iov_len, file);
+    return;
+  }
+  std::fflush(file);
+  std::size_t at = 0;
+  while (at < pieces.size()) {
+    const auto n = static_cast<int>(std::min<std::size_t>(pieces.size() - at, IOV_MAX));
+    const ssize_t written = ::writev(fd, pieces.data() + at, n);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;  // as a failed write of the C library: the text is lost
+    auto done = static_cast<std::size_t>(written);
+    while (at < pieces.size() && done >= pieces[at].iov_len) done -= pieces[at++].iov_len;
+    if (done > 0) {
+      pieces[at].iov_base = static_cast<char*>(pieces[at].iov_base) + done;
+      pieces[at].iov_len -= done;
+    }
+  }
+}
+
 // Writes what is kept for the file (whole lines at once).
 void write_kept(Gathered& g) {
-  write_straight(g.file, g.text);
+  if (g.pieces.empty()) {
+    write_straight(g.file, g.text);
+  } else {
+    close_piece(g);
+    write_pieces(g.file, g.pieces);
+    g.pieces.clear();
+  }
   g.text.clear();
+  g.pieced = 0;
+  g.lent = 0;
 }
 
 GatheredFiles::~GatheredFiles() {
@@ -99,18 +144,36 @@ bool keep_gathered(std::FILE* file, std::string_view text) {
   if (g->text.capacity() < kGatheredBytes) g->text.reserve(kGatheredBytes);
   if (g->text.size() + text.size() > g->text.capacity()) write_kept(*g);
   if (text.size() > g->text.capacity()) {
+    write_kept(*g);
     write_straight(g->file, text);
     return true;
   }
   g->text.append(text);
-  if (g->text.size() >= kGatheredBytes) write_kept(*g);
+  if (g->text.size() + g->lent >= kGatheredBytes) write_kept(*g);
+  return true;
+}
+
+// The pieces one write takes at most (the kept text's pieces between
+// them count too).
+constexpr std::size_t kLentPieces = 512;
+
+// Keeps a lent text for a gathered file as a piece (false for another).
+bool lend_gathered(std::FILE* file, std::string_view text) {
+  if (gathered_files().files.empty()) return false;
+  Gathered* g = gathered_of(file);
+  if (g == nullptr) return false;
+  if (g->text.capacity() < kGatheredBytes) g->text.reserve(kGatheredBytes);
+  close_piece(*g);
+  g->pieces.push_back({const_cast<char*>(text.data()), text.size()});
+  g->lent += text.size();
+  if (g->text.size() + g->lent >= kGatheredBytes || g->pieces.size() >= kLentPieces) write_kept(*g);
   return true;
 }
 }  // namespace
 
 OStreamGathered::OStreamGathered(std::FILE* file) {
   if (file == nullptr || is_std_stream(file) || gathered_of(file) != nullptr) return;
-  gathered_files().files.push_back(Gathered{file, std::string()});
+  gathered_files().files.push_back(Gathered{file, std::string(), {}, 0, 0});
   file_ = file;
 }
 
@@ -336,6 +399,20 @@ void OStream_write_text(OStream* self, std::string_view text) {
   self->at_line_start = true;
   if (keep_gathered(self->stream, text)) return;
   write_in_pieces(self->stream, text);
+}
+
+void OStream_lend_text(OStream* self, std::string_view text) {
+  assert(self->at_line_start && "OStream_lend_text: the stream is at a line start");
+  assert((text.empty() || text.back() == '\n') && "OStream_lend_text: whole lines");
+  if (self->stream == nullptr || text.empty()) return;
+  self->at_line_start = true;
+  if (lend_gathered(self->stream, text)) return;
+  write_in_pieces(self->stream, text);
+}
+
+void OStream_settle_lent_texts() {
+  for (Gathered& g : gathered_files().files)
+    if (g.lent > 0) write_kept(g);
 }
 
 void OStream_vnprintf(OStream* self, MasterPrinter* printer, const char* fmt, va_list args) {

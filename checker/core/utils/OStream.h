@@ -69,6 +69,13 @@ void OStream_write_text(OStream* self, std::string_view text);
 // hundreds of megabytes of counterexample listings, which otherwise reach it
 // one listing per write. A flush leaves them kept. Another scope on the same
 // file does nothing.
+// As OStream_write_text, but a gathered file keeps the text where it is
+// rather than a copy: the text must stay as it is until
+// OStream_settle_lent_texts is called (or the scope ends).
+void OStream_lend_text(OStream* self, std::string_view text);
+// Writes what the gathered files keep of lent texts (and what is kept
+// before them): the lenders may change their texts afterwards.
+void OStream_settle_lent_texts();
 // Whether the stream's file is gathered.
 bool OStream_gathers(const OStream* self);
 class OStreamGathered {

@@ -246,6 +246,10 @@ TEST_F(DependencyTest, FirstVarWalkRanksAndRecoversFromRefusals) {
     bool any;
     Node* first;
   };
+  // An expression read from text, its names as the parser gives them.
+  auto choice = [this](const char* text) {
+    return MasterNormalizer_normalize_node(PellumEnv_get<MasterNormalizer>(env_, ENV_NORMALIZER), parse_expr(text));
+  };
   const std::vector<Case> cases = {
       {"define", d_, true, i_},
       {"rank, not order", conj(x_, y_), true, y_},
@@ -255,6 +259,30 @@ TEST_F(DependencyTest, FirstVarWalkRanksAndRecoversFromRefusals) {
       {"shared cone again", conj(d_, x_), true, i_},
       {"negation", op(NOT, conj(f_, x_)), true, x_},
       {"initial value", op(EQDEF, op(SMALLINIT, f_), op(NOT, d_)), true, i_},
+      // A choice reads its conditions and values (a set's members too).
+      {"choice assigned", op(EQDEF, next(f_), choice("case f : TRUE; TRUE : {TRUE, FALSE}; esac")), true, nullptr},
+      {"condition ranked first", choice("case x : f; d : {f, TRUE}; TRUE : FALSE; esac"), true, i_},
+      {"value ranked first", choice("case f : FALSE; x : y; TRUE : x; esac"), true, y_},
+      {"choice without a default", choice("case f : x; esac"), true, x_},
+      {"if-then-else", choice("f ? x : d"), true, i_},
+      {"choice over constants", choice("case TRUE : {TRUE, FALSE}; esac"), false, nullptr},
+  };
+  // The first variable as the dependency set gives it.
+  auto first_of_deps = [&](Node* e) {
+    const std::vector<std::pair<Node*, unsigned>> ranks = {{y_, 1}, {i_, 2}, {x_, 3}};
+    Set_t s = Compile_get_expr_dependencies(st_, e, nullptr, VFT_CNIF, false);
+    Node* best = nullptr;
+    unsigned best_rank = 0;
+    for (Set_Iterator_t it = Set_first_iter(s); !Set_is_end_iter(it); it = Set_next_iter(it)) {
+      for (const auto& [var, r] : ranks) {
+        if (var != Set_get_member(s, it) || (best_rank != 0 && r >= best_rank)) continue;
+        best = var;
+        best_rank = r;
+      }
+    }
+    const bool any = !Set_is_empty(s);
+    Set_release(s);
+    return std::make_pair(any, best);
   };
   bool any = false;
   Node* first = nullptr;
@@ -262,6 +290,7 @@ TEST_F(DependencyTest, FirstVarWalkRanksAndRecoversFromRefusals) {
     ASSERT_TRUE(walk.first_var(c.expr, &any, &first)) << c.what;
     EXPECT_EQ(any, c.any) << c.what;
     EXPECT_EQ(first, c.first) << c.what;
+    EXPECT_EQ(std::make_pair(any, first), first_of_deps(c.expr)) << c.what;
   }
   EXPECT_FALSE(walk.first_var(conj(x_, c_), &any, &first)) << "constant";
   // A negation is read as its operand, under the same next.

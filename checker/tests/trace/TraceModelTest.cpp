@@ -1,5 +1,6 @@
 // The trace record: language and sections, values and their type check,
 // iterators, step access, loopbacks and freezing.
+#include <string>
 #include <vector>
 
 #include "checker/tests/trace/TraceTestEnv.h"
@@ -210,6 +211,38 @@ TEST_F(TraceModelTest, IthStepWalksFromEitherEnd) {
   EXPECT_EQ(Trace_ith_step(t, 4), nullptr);
   EXPECT_EQ(Trace_get_length(t), 2);
   Trace_destroy(t);
+}
+
+// A long state tells a loopback apart at any one place that differs, the
+// first, one inside a block of places, the last ones, and also where a
+// place has a value at one step and none at the other.
+TEST_F(TraceModelTest, LoopbacksTellApartEveryPlaceOfALongState) {
+  SymbLayer* layer = SymbTable_get_layer(st, "model");
+  NodeSeq* lang = NodeSeq_create();
+  std::vector<Node*> vars;
+  for (int k = 0; k < 70; ++k) {
+    vars.push_back(name(("w" + std::to_string(k)).c_str()));
+    SymbLayer_declare_state_var(layer, vars.back(), SymbType_create(env, SYMB_TYPE_BOOLEAN, nullptr));
+    NodeSeq_append(lang, vars.back());
+  }
+  struct Case {
+    int place;     // the place whose value differs (-1: none)
+    bool missing;  // the place has no value at the last step
+  };
+  for (const Case c : {Case{-1, false}, Case{0, false}, Case{1, false}, Case{37, false}, Case{68, false},
+                       Case{69, false}, Case{69, true}, Case{0, true}}) {
+    Trace* t = Trace_create(st, "long", TRACE_TYPE_CNTEXAMPLE, lang, true);
+    TraceStep s1 = Trace_first_step(t);
+    TraceStep s2 = Trace_append_step(t);
+    for (int k = 0; k < 70; ++k) {
+      EXPECT_TRUE(Trace_step_put_value(t, s1, vars[static_cast<std::size_t>(k)], F()));
+      if (k == c.place && c.missing) continue;
+      EXPECT_TRUE(Trace_step_put_value(t, s2, vars[static_cast<std::size_t>(k)], k == c.place ? T() : F()));
+    }
+    EXPECT_EQ(Trace_step_is_loopback(t, s1), c.place < 0) << c.place << (c.missing ? " missing" : "");
+    Trace_destroy(t);
+  }
+  NodeSeq_destroy(lang);
 }
 
 TEST_F(TraceModelTest, LoopbacksFollowValuesUntilFrozen) {

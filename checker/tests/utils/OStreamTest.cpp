@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <random>
 #include <string>
@@ -178,10 +180,11 @@ TEST(OStreamWriteLine, LongBatchesReachALineBufferedFileABufferAtATime) {
 // drawn runs of listings (whole lines of up to a few hundred kilobytes),
 // lines, batches of lines, prints with and without a line end and flushes,
 // through two streams on the one file (a command's and a trace listing's)
-// at drawn levels, some listings larger than what is kept at once. The
-// text is the same; every print that ends a line has
-// everything before it in the file (a progress line arrives when printed);
-// the listings take a write per megabyte, not one each.
+// at drawn levels, some listings larger than what is kept at once, some
+// lent rather than copied (scribbled over once settled, so a piece written
+// after it was settled shows). The text is the same; every print that ends
+// a line has everything before it in the file (a progress line arrives when
+// printed); the listings take a write per megabyte, not one each.
 TEST(OStreamGathered, KeepsListingsInOrderWithEveryOtherPrint) {
   const bool counted = process_write_calls() >= 0;
   std::mt19937 rng(3);
@@ -196,6 +199,13 @@ TEST(OStreamGathered, KeepsListingsInOrderWithEveryOtherPrint) {
     std::size_t listed = 0;
     int line_prints = 0;
     int big_blocks = 0;
+    int settles = 0;
+    std::size_t lends = 0;
+    std::deque<std::string> lent;  // the lent listings, alive until settled
+    auto scribble = [&lent] {
+      for (std::string& text : lent) std::fill(text.begin(), text.end(), 'Z');
+      lent.clear();
+    };
     {
       const OStreamGathered gathering(gathered_file.file());
       for (int op = 0; op < 300; ++op) {
@@ -211,7 +221,13 @@ TEST(OStreamGathered, KeepsListingsInOrderWithEveryOtherPrint) {
             block.append(rng() % 40, 'x').append("\n");
           big_blocks += big ? 1 : 0;
           const long long before = counted ? process_write_calls() : 0;
-          OStream_write_text(g[which], block);
+          if (rng() % 2 == 0) {
+            lent.push_back(block);
+            OStream_lend_text(g[which], lent.back());
+            ++lends;
+          } else {
+            OStream_write_text(g[which], block);
+          }
           if (counted) writes += process_write_calls() - before;
           OStream_write_text(p[which], block);
           listed += block.size();
@@ -226,6 +242,13 @@ TEST(OStreamGathered, KeepsListingsInOrderWithEveryOtherPrint) {
           for (OStream* o : {g[which], p[which]}) OStream_printf(o, "part %d ", op);
         } else if (kind == 8) {
           for (OStream* o : {g[which], p[which]}) OStream_flush(o);
+          if (rng() % 2 == 0) {
+            const long long before = counted ? process_write_calls() : 0;
+            OStream_settle_lent_texts();
+            if (counted) writes += process_write_calls() - before;
+            ++settles;
+            scribble();
+          }
         } else {
           for (OStream* o : {g[which], p[which]}) OStream_printf(o, "-- step %d\n", op);
           ++line_prints;
@@ -233,10 +256,13 @@ TEST(OStreamGathered, KeepsListingsInOrderWithEveryOtherPrint) {
         }
       }
     }
+    scribble();
     EXPECT_EQ(gathered_file.text(), plain_file.text()) << "run " << run;
     for (OStream* o : {g[0], g[1], p[0], p[1]}) OStream_destroy_keep_stream(o);
     if (counted) {
-      EXPECT_LE(writes, static_cast<long long>(listed >> 20) + line_prints + big_blocks + 2) << "run " << run;
+      EXPECT_LE(writes, static_cast<long long>(listed >> 20) + line_prints + big_blocks + settles +
+                            static_cast<long long>(lends / 256) + 2)
+          << "run " << run;
     }
   }
 }
@@ -276,13 +302,15 @@ TEST(OStreamGathered, KeptLinesReachAFileWithoutADescriptor) {
     OStream_printf(o, "first ");
     OStream_write_line(o, "kept");
     OStream_write_text(o, "lines\n");
+    OStream_lend_text(o, "lent\n");
+    OStream_write_text(o, "copied\n");
   }
   OStream_write_text(o, "after\n");
   OStream_destroy_keep_stream(o);
   std::fclose(f);
   const std::string text(buf, len);
   std::free(buf);
-  EXPECT_EQ(text, "first kept\nlines\nafter\n");
+  EXPECT_EQ(text, "first kept\nlines\nlent\ncopied\nafter\n");
 }
 
 TEST_F(OStreamTest, IndentationLevelOperations) {

@@ -31,7 +31,11 @@ class ExplainerPlugin : public TracePlugin {
       : TracePlugin(changes ? "BASIC TRACE EXPLAINER - shows changes only"
                             : "BASIC TRACE EXPLAINER - shows all variables"),
         changes_only(changes) {}
-  void finalize(void*) override { delete this; }
+  void finalize(void*) override {
+    // The kept listings lent to a gathered file go out before they go.
+    OStream_settle_lent_texts();
+    delete this;
+  }
   int action() override;
   // The line "  symbol = value" in one write, each symbol's and value's text
   // made once per dump (a value such as TRUE recurs on most lines).
@@ -67,8 +71,10 @@ class ExplainerPlugin : public TracePlugin {
   std::string line_;
   std::string header_;  // the step's header line being printed
   // With changes only: the value last printed of each symbol of the trace's
-  // language, by its section and place in the section (null: none yet).
+  // language, by its section and place in the section (null: none yet),
+  // kept in a dump of more than one step (keep_last_).
   std::vector<Node*> last_[TRACE_SECTION_END];
+  bool keep_last_ = false;
   // By the same places: the start of a symbol's line, its indentation, name
   // and " = " (made when first printed; heads_indent_ is the level they
   // were made for), and its visibility (0 until asked, 1 visible, -1
@@ -241,8 +247,20 @@ void ExplainerPlugin::print_part(TraceStep step, std::size_t position, unsigned 
     // printed the same truth value (or nothing) then, are copied from it
     // in runs.
     const bool kept = position < kKeptSteps;
-    if (kept && printed_[s].size() <= position) printed_[s].resize(position + 1);
+    if (kept && printed_[s].size() <= position) {
+      OStream_settle_lent_texts();
+      printed_[s].resize(position + 1);
+    }
     const SectionText* before = kept && printed_[s][position].shown.size() == count ? &printed_[s][position] : nullptr;
+    // With changes only, the first step prints what it holds, as without.
+    const bool like_before = before != nullptr && (!changes_only || position == 0) && header == nullptr &&
+                             before->epoch == visibility_epoch_ && before->values.size() == count;
+    // A long section is written from the kept text itself (the section being
+    // made is not used).
+    if (like_before && before->text.size() >= kDirectBytes) {
+      print_section_over(printed_[s][position], s, values, symbols, count);
+      continue;
+    }
     SectionText& now = section_;
     now.text.clear();
     now.shown.resize(count);
@@ -250,15 +268,9 @@ void ExplainerPlugin::print_part(TraceStep step, std::size_t position, unsigned 
     now.values.clear();
     now.epoch = visibility_epoch_;
     now.others = 0;
-    // With changes only, the first step prints what it holds, as without.
-    if (before != nullptr && (!changes_only || position == 0) && header == nullptr &&
-        before->epoch == visibility_epoch_ && before->values.size() == count) {
-      if (before->text.size() >= kDirectBytes) {
-        print_section_over(printed_[s][position], s, values, symbols, count);
-      } else {
-        print_section_like(*before, s, values, symbols, count);
-        finish_section(s, position, kept);
-      }
+    if (like_before) {
+      print_section_like(*before, s, values, symbols, count);
+      finish_section(s, position, kept);
       continue;
     }
     std::size_t run_from = 0, run_to = 0;  // the run of before->text not copied yet
@@ -275,7 +287,7 @@ void ExplainerPlugin::print_part(TraceStep step, std::size_t position, unsigned 
         signed char& visible = visible_at_[s][place];
         if (visible == 0) visible = TracePlugin_is_visible(this, symbols[place]) ? 1 : -1;
         printed = visible > 0 ? value : nullptr;
-        if (printed != nullptr && changes_only) {
+        if (printed != nullptr && keep_last_) {
           Node*& last = last_[s][place];
           if (last == value) {
             printed = nullptr;
@@ -325,7 +337,11 @@ void ExplainerPlugin::finish_section(int s, std::size_t position, bool kept) {
   } else {
     block_.append(now.text);
   }
-  if (kept && now.text.size() <= UINT32_MAX) std::swap(printed_[s][position], now);
+  if (kept && now.text.size() <= UINT32_MAX) {
+    // A long kept listing may have been lent (print_section_over).
+    if (printed_[s][position].text.size() >= kDirectBytes) OStream_settle_lent_texts();
+    std::swap(printed_[s][position], now);
+  }
 }
 
 Node* ExplainerPlugin::printed_value(int s, std::size_t place, Node* symbol, Node* value) {
@@ -355,13 +371,13 @@ void ExplainerPlugin::print_section_like(const SectionText& before, int s, Node*
       // The ends move by the shift of the run's start.
       const std::uint32_t shift = static_cast<std::uint32_t>(at - from);
       for (std::size_t i = place; i < run_end; ++i) now.end[i] = before.end[i] + shift;
-      if (changes_only) keep_as_last(before, s, place, run_end);
+      if (keep_last_) keep_as_last(before, s, place, run_end);
       place = run_end;
       continue;
     }
     Node* printed = printed_value(s, place, symbols[place], values[place]);
     Node* shown = printed;
-    if (printed != nullptr && changes_only) last_[s][place] = printed;
+    if (printed != nullptr && keep_last_) last_[s][place] = printed;
     if (printed != nullptr) {
       const int type = node_get_type(printed);
       if (type != TRUEEXP && type != FALSEEXP) shown = kOtherValue;
@@ -393,15 +409,17 @@ void ExplainerPlugin::print_section_over(SectionText& base, int s, Node* const* 
       }
       const std::size_t from = place == 0 ? 0 : base.end[place - 1];
       const std::size_t to = base.end[run_end - 1];
-      if (to > from) OStream_write_text(out, text.substr(from, to - from));
-      if (changes_only) keep_as_last(base, s, place, run_end);
+      // The kept listing stays as it is until a dump makes it again
+      // (finish_section), so a gathered file keeps the run where it is.
+      if (to > from) OStream_lend_text(out, text.substr(from, to - from));
+      if (keep_last_) keep_as_last(base, s, place, run_end);
       place = run_end;
       continue;
     }
     ++changed;
     Node* printed = printed_value(s, place, symbols[place], values[place]);
     if (printed != nullptr) {
-      if (changes_only) last_[s][place] = printed;
+      if (keep_last_) last_[s][place] = printed;
       append_line(&lines, s, place, symbols[place], printed);
     }
     ++place;
@@ -538,9 +556,16 @@ int ExplainerPlugin::action() {
   indent_ = OStream_get_indent_size(out);
   const bool keep_heads = keep_names && heads_indent_ == indent_;
   heads_indent_ = indent_;
+  const TracePluginRange range = trace_plugin_range(this);
+  // The values printed last matter from a second step on: a dump of one
+  // step prints every value it holds (each section once) and keeps none.
+  const TraceStep second =
+      range.first != nullptr && range.first != range.stop ? Trace_step_next(trace, range.first) : nullptr;
+  keep_last_ = changes_only && second != nullptr && second != range.stop;
+  if (!keep_heads) OStream_settle_lent_texts();  // the kept listings go below
   for (int s = 0; s < TRACE_SECTION_END; ++s) {
     const auto count = static_cast<std::size_t>(trace->lang->section_count[s]);
-    if (changes_only) last_[s].assign(count, nullptr);
+    if (keep_last_) last_[s].assign(count, nullptr);
     if (!keep_heads) {
       head_at_[s].assign(count, std::string());
       head_made_[s].assign(count, 0);
@@ -597,7 +622,6 @@ int ExplainerPlugin::action() {
   judged_all_shown_ = all_shown;
   const std::function<bool(Node*)> every;
   const std::function<bool(Node*)>& wanted = all_shown ? every : shown;
-  const TracePluginRange range = trace_plugin_range(this);
   int k = range.number;
   std::size_t position = 0;
   for (TraceStep step = range.first; step != nullptr && step != range.stop;
