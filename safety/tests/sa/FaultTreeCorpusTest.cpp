@@ -1925,10 +1925,13 @@ TEST(FaultTreeCorpus, SatBoundedSearchesDecideTheFailuresInTheEventsOrder) {
 struct SatWork {
   double cut_sets = 0, propagations = 0, decisions = 0, conflicts = 0;
 };
-void run_drawn_sat_bounded(const char* engine, unsigned seed, int events, bool frozen, bool history, SatWork* work) {
+// (the run's label, the tree's name and the engine, goes to *label first)
+void run_drawn_sat_bounded(const char* engine, unsigned seed, int events, bool frozen, bool history, SatWork* work,
+                           std::string* label_out) {
   const Tree t = ftcorpus::random_tree(seed, events, 2000);
-  const CutSets expected = set_algebra_cut_sets(t);
   const std::string label = t.name + " " + engine;
+  *label_out = label;
+  const CutSets expected = set_algebra_cut_sets(t);
   SaEnv s;
   ASSERT_TRUE(set_up_for_sat_engines(s, ftcorpus::smv_model(t, frozen), ftcorpus::task_file(t, history)));
   const SaProperty prop = SaEnv::invariant(s.env(), "top");
@@ -1980,10 +1983,9 @@ TEST(FaultTreeCorpus, SatBoundedSearchesKeepTheLevelsBelowTheLatestFailureOfABlo
                {"sbmc", 7, 1000, false, false, 320, 130},
                {"bmc_inc", 10, 400, false, false, 118, 50}};
   for (const auto& c : cases) {
-    const std::string label =
-        std::string("rnd") + std::to_string(c.events) + "_s" + std::to_string(c.seed) + " " + c.engine;
     SatWork work;
-    run_drawn_sat_bounded(c.engine, c.seed, c.events, c.frozen, c.history, &work);
+    std::string label;
+    run_drawn_sat_bounded(c.engine, c.seed, c.events, c.frozen, c.history, &work, &label);
     if (HasFatalFailure()) return;
     EXPECT_GT(work.cut_sets, 2000.0) << label;
     EXPECT_LT(work.propagations, c.propagations) << label << ": propagations per cut set";
@@ -2013,10 +2015,9 @@ TEST(FaultTreeCorpus, SatBoundedSearchesAskWhetherAPathIsLeftOnTheirOwnSolver) {
     double conflicts;  // per cut set, at most
   } cases[] = {{"bmc_inc", 20, 1000, false, true, 3}, {"bmc", 29, 1000, true, false, 2.4}};
   for (const auto& c : cases) {
-    const std::string label =
-        std::string("rnd") + std::to_string(c.events) + "_s" + std::to_string(c.seed) + " " + c.engine;
     SatWork work;
-    run_drawn_sat_bounded(c.engine, c.seed, c.events, c.frozen, c.history, &work);
+    std::string label;
+    run_drawn_sat_bounded(c.engine, c.seed, c.events, c.frozen, c.history, &work, &label);
     if (HasFatalFailure()) return;
     EXPECT_LT(work.conflicts, c.conflicts) << label << ": conflicts per cut set";
   }
