@@ -105,10 +105,10 @@ class ParamIC3 : public IC3 {
   // find, from a state s, is one at that step from the initial state that
   // keeps s's free latches (parameters among them), each other latch at
   // its initial value, the inputs false for `prefix` steps and then the
-  // top query's. The second is asked of a solver of its own (one
-  // shared by every such check, which holds the top query's violation), limited in
-  // conflicts; it asks the initial values to read free latches and inputs
-  // only, and the model to have no constraint. Asked with no prefix at the
+  // top query's. The second is asked of a solver of its own (one shared
+  // by every such check, which holds the top query's violation), limited
+  // in conflicts; it asks the initial values to read free latches and
+  // inputs only, and the model to have no constraint. Asked with no prefix at the
   // first frame, and for each later step the bounded solver rules out;
   // where it does not hold, asked again with the tied inputs of the top
   // query's steps taking their functions on the image path.
