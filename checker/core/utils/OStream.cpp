@@ -137,11 +137,18 @@ constexpr std::size_t kGatheredBytes = std::size_t{1} << 20;
 // The room for a megabyte is made once: what is kept is written before a
 // text that would not fit in it (a text larger than it goes out at once),
 // so the room is never made again.
-bool keep_gathered(std::FILE* file, std::string_view text) {
-  if (gathered_files().files.empty()) return false;
+// The file's gathering, its room for a megabyte made (null for a file
+// that is not gathered).
+Gathered* gathering_of(std::FILE* file) {
+  if (gathered_files().files.empty()) return nullptr;
   Gathered* g = gathered_of(file);
+  if (g != nullptr && g->text.capacity() < kGatheredBytes) g->text.reserve(kGatheredBytes);
+  return g;
+}
+
+bool keep_gathered(std::FILE* file, std::string_view text) {
+  Gathered* g = gathering_of(file);
   if (g == nullptr) return false;
-  if (g->text.capacity() < kGatheredBytes) g->text.reserve(kGatheredBytes);
   if (g->text.size() + text.size() > g->text.capacity()) write_kept(*g);
   if (text.size() > g->text.capacity()) {
     write_kept(*g);
@@ -159,10 +166,8 @@ constexpr std::size_t kLentPieces = 512;
 
 // Keeps a lent text for a gathered file as a piece (false for another).
 bool lend_gathered(std::FILE* file, std::string_view text) {
-  if (gathered_files().files.empty()) return false;
-  Gathered* g = gathered_of(file);
+  Gathered* g = gathering_of(file);
   if (g == nullptr) return false;
-  if (g->text.capacity() < kGatheredBytes) g->text.reserve(kGatheredBytes);
   close_piece(*g);
   g->pieces.push_back({const_cast<char*>(text.data()), text.size()});
   g->lent += text.size();
@@ -392,23 +397,22 @@ void OStream_write_lines(OStream* self, std::string_view text, const std::vector
 
 bool OStream_at_line_start(const OStream* self) { return self->at_line_start; }
 
-void OStream_write_text(OStream* self, std::string_view text) {
-  assert(self->at_line_start && "OStream_write_text: the stream is at a line start");
-  assert((text.empty() || text.back() == '\n') && "OStream_write_text: whole lines");
+namespace {
+// Whole lines from a line start: kept (or lent) for a gathered file,
+// written in pieces to another.
+void write_lines(OStream* self, std::string_view text, bool lend) {
+  assert(self->at_line_start && "OStream: whole lines are written at a line start");
+  assert((text.empty() || text.back() == '\n') && "OStream: whole lines end a line");
   if (self->stream == nullptr || text.empty()) return;
   self->at_line_start = true;
-  if (keep_gathered(self->stream, text)) return;
+  if (lend ? lend_gathered(self->stream, text) : keep_gathered(self->stream, text)) return;
   write_in_pieces(self->stream, text);
 }
+}  // namespace
 
-void OStream_lend_text(OStream* self, std::string_view text) {
-  assert(self->at_line_start && "OStream_lend_text: the stream is at a line start");
-  assert((text.empty() || text.back() == '\n') && "OStream_lend_text: whole lines");
-  if (self->stream == nullptr || text.empty()) return;
-  self->at_line_start = true;
-  if (lend_gathered(self->stream, text)) return;
-  write_in_pieces(self->stream, text);
-}
+void OStream_write_text(OStream* self, std::string_view text) { write_lines(self, text, false); }
+
+void OStream_lend_text(OStream* self, std::string_view text) { write_lines(self, text, true); }
 
 void OStream_settle_lent_texts() {
   for (Gathered& g : gathered_files().files)
