@@ -329,8 +329,17 @@ struct FaultFormula {
   };
   std::vector<Node> nodes;
   bool holds(unsigned faults) const;
+  // It holds, and without any one of the faults it does not.
+  bool holds_minimally(unsigned faults) const;
   std::string aag() const;
 };
+
+bool FaultFormula::holds_minimally(unsigned faults) const {
+  if (!holds(faults)) return false;
+  for (unsigned j = 0; j < P; j++)
+    if (((faults >> j) & 1u) != 0 && holds(faults & ~(1u << j))) return false;
+  return true;
+}
 
 bool FaultFormula::holds(unsigned faults) const {
   std::vector<bool> v;
@@ -424,10 +433,7 @@ TEST(ParamSynthesis, MonotonicRegionsAreMinimalWhenRecorded) {
     const FaultFormula f = random_fault_formula(rng, P, shape);
     std::set<std::set<unsigned>> minimal;  // of parameter variables
     for (unsigned faults = 0; faults < (1u << P); faults++) {
-      bool needed = f.holds(faults);
-      for (unsigned j = 0; j < P && needed; j++)
-        if (((faults >> j) & 1u) != 0 && f.holds(faults & ~(1u << j))) needed = false;
-      if (!needed) continue;
+      if (!f.holds_minimally(faults)) continue;
       std::set<unsigned> vars;
       for (unsigned j = 0; j < P; j++)
         if (((faults >> j) & 1u) != 0) vars.insert(P + 1 + j);
@@ -575,10 +581,7 @@ TEST(ParamSynthesis, SwapsOfParametersAreTakenOnlyWhereTheFormulaIsSymmetric) {
       }
     // The images of every minimal fault set are minimal fault sets.
     for (unsigned faults = 0; faults < (1u << P); faults++) {
-      bool minimal = f.holds(faults);
-      for (unsigned j = 0; j < P && minimal; j++)
-        if (((faults >> j) & 1u) != 0 && f.holds(faults & ~(1u << j))) minimal = false;
-      if (!minimal) continue;
+      if (!f.holds_minimally(faults)) continue;
       std::vector<uint32_t> region;
       for (unsigned k = 0; k < P; k++)
         if (((faults >> fault_of[k]) & 1u) != 0) region.push_back(k);
