@@ -13,6 +13,7 @@
 // step and a hit never allocates.
 #include "checker/core/node/NodeMgr.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
@@ -76,8 +77,8 @@ void advise_huge_pages(void* p, std::size_t bytes) {
 
 // Maps the small pages of [p, p + bytes) at once (a hint: nothing changes
 // where it is refused). The records of an arena are written in address
-// order as nodes are made: one call maps its 512 pages, where each page
-// written first would fault on its own (a tenth of reading a circuit).
+// order as nodes are made: one call maps a stretch of its pages, where each
+// page written first would fault on its own (a tenth of reading a circuit).
 void populate(void* p, std::size_t bytes) {
 #if defined(MADV_POPULATE_WRITE)
   if constexpr (!PELLUM_BUILD_CHECKS_LEAKS) madvise(p, bytes, MADV_POPULATE_WRITE);
@@ -91,6 +92,12 @@ void populate(void* p, std::size_t bytes) {
 // the leak checker looks for pointers only in what the allocator gave, so
 // a text that only a node points to would be reported as lost.
 constexpr bool kArenasOnTheHeap = PELLUM_BUILD_CHECKS_LEAKS;
+
+// The stretch of an arena of small pages mapped at a time, ahead of the
+// blocks carved from it: a manager that holds a few thousand nodes (the
+// circuit encoder's, a second expression set) maps 256 KiB, not the whole
+// arena, which every page mapped costs its clearing.
+constexpr std::size_t kMappedStretch = std::size_t{256} << 10;
 
 // A 2 MiB arena on a 2 MiB boundary (twice that is mapped, and what lies
 // outside the arena is given back at once), or null.
@@ -146,20 +153,28 @@ NodeMgr::~NodeMgr() { std::free(buckets_); }  // the arenas go with their owners
 
 void NodeMgr::new_block() {
   constexpr std::size_t kBlockBytes = sizeof(Node) * kNodeBlockSlots;
+  static_assert(kBlockBytes <= kMappedStretch && kArenaBytes % kMappedStretch == 0,
+                "a block lies within the arena's mapped stretches");
   if (arenas_.empty() || arena_used_ + kBlockBytes > kArenaBytes) {
     if (char* arena = map_arena(); arena != nullptr) {
-      if (arenas_.size() * kArenaBytes >= kNodeArenaHugePagesFrom)
-        advise_huge_pages(arena, kArenaBytes);
-      else
-        populate(arena, kArenaBytes);
+      const bool huge = arenas_.size() * kArenaBytes >= kNodeArenaHugePagesFrom;
+      if (huge) advise_huge_pages(arena, kArenaBytes);
       arenas_.emplace_back(arena);
       arena_used_ = 0;
+      // (an arena offered as huge pages is mapped a page at a time anyway)
+      arena_mapped_ = huge ? kArenaBytes : 0;
     }
   }
   Node* block = nullptr;
   if (!arenas_.empty() && arena_used_ + kBlockBytes <= kArenaBytes) {
-    block = reinterpret_cast<Node*>(arenas_.back().get() + arena_used_);
+    char* arena = arenas_.back().get();
+    block = reinterpret_cast<Node*>(arena + arena_used_);
     arena_used_ += kBlockBytes;
+    if (arena_used_ > arena_mapped_) {
+      const std::size_t upto = std::min(kArenaBytes, std::max(arena_used_, arena_mapped_ + kMappedStretch));
+      populate(arena + arena_mapped_, upto - arena_mapped_);
+      arena_mapped_ = upto;
+    }
   } else if (void* lone = std::malloc(kBlockBytes); lone != nullptr) {
     lone_blocks_.emplace_back(static_cast<char*>(lone));
     block = static_cast<Node*>(lone);

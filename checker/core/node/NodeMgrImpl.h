@@ -70,6 +70,9 @@ private:
   std::vector<std::unique_ptr<char, UnmapArena>> arenas_;
   std::vector<std::unique_ptr<char, FreeBlock>> lone_blocks_;
   std::size_t arena_used_ = 0;
+  // How much of the newest arena is mapped already (its small pages are
+  // mapped a stretch at a time, ahead of the blocks carved from it).
+  std::size_t arena_mapped_ = 0;
   Node* free_list_ = nullptr;  // records given back, newest first
   Node* fresh_ = nullptr;      // the newest block's next record never handed out
   Node* fresh_end_ = nullptr;  // the end of that block

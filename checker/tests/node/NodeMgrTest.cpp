@@ -2,14 +2,20 @@
 // node manager.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <fstream>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "checker/core/node/NodeBuckets.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodeMgrImpl.h"
+#include "checker/core/utils/LeakCheckBuild.h"
 #include "checker/tests/node/HugePageRegions.h"
 
 namespace {
@@ -156,6 +162,34 @@ TEST_F(NodeMgrTest, ArenasAreOfferedAsHugePagesOnlyOnceThePoolIsLarge) {
   for (std::size_t a = 0; a + 1 < firsts.size(); ++a)
     ASSERT_FALSE(node_test::offered_as_huge_pages(firsts[a])) << "arena " << a;
   EXPECT_TRUE(node_test::offered_as_huge_pages(firsts.back()));
+}
+
+// An arena's small pages are mapped a stretch of 256 KiB at a time, ahead
+// of the blocks carved from it: a manager of a thousand nodes has 64 of the
+// 512 pages of its arena resident, one of twelve blocks 128. (Where every
+// anonymous page may be huge, or the arenas come from the heap, residency
+// says nothing of this.)
+TEST_F(NodeMgrTest, ArenaPagesAreMappedAStretchAheadOfTheBlocks) {
+  std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string modes;
+  if (PELLUM_BUILD_CHECKS_LEAKS ||
+      (mode.good() && std::getline(mode, modes) && modes.find("[always]") != std::string::npos))
+    GTEST_SKIP() << "arena pages are not mapped by the manager here";
+  constexpr std::uintptr_t kArena = std::uintptr_t{2} << 20;
+  const long page = sysconf(_SC_PAGESIZE);
+  Node* first = NodeMgr_new_node(mgr, NUMBER, node_from_int(0), nullptr);
+  void* arena = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(first) & ~(kArena - 1));
+  auto resident = [&] {
+    std::vector<unsigned char> pages(kArena / static_cast<std::uintptr_t>(page));
+    EXPECT_EQ(0, mincore(arena, kArena, pages.data()));
+    long n = 0;
+    for (unsigned char p : pages) n += p & 1;
+    return n * page;
+  };
+  for (int i = 1; i < 1000; ++i) NodeMgr_new_node(mgr, NUMBER, node_from_int(i), nullptr);
+  EXPECT_LE(resident(), 256 << 10);
+  for (int i = 1000; i < 12 * 1022; ++i) NodeMgr_new_node(mgr, NUMBER, node_from_int(i), nullptr);
+  EXPECT_LE(resident(), 512 << 10);
 }
 
 // Nodes whose left children differ by a multiple of the bucket count land in

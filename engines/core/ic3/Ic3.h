@@ -62,7 +62,8 @@ void Ic3_opt_quit(PellumEnv* env);
 
 // Hooks of the in-process core: the before hook runs after the engine handle
 // is made and before the circuit is loaded (its answer is ignored); an after
-// hook receives the proof's result and replaces the result handling.
+// hook receives the proof's result and replaces the result handling (it may
+// free the engine early, leaving *handle null).
 typedef int (*Ic3BeforeHook)(Smv2Aig* converter, zorlic3_handle** handle, int result, void* data);
 typedef int (*Ic3AfterHook)(Smv2Aig* converter, zorlic3_handle** handle, int result, void* data);
 

@@ -1,7 +1,9 @@
 // Parameter synthesis with the parametric IC3 engines (see Param.h).
 #include "engines/core/param/Param.h"
 
+#include <cassert>
 #include <string>
+#include <utility>
 
 #include "checker/core/bmc/BmcPkg.h"
 #include "checker/core/cinit/EnvAccess.h"
@@ -31,6 +33,9 @@ struct RegionRecord {
   int bound;
   Node* region = nullptr;
   bool hook_failed = false;
+  // Where set, the circuit engine's region is given as its clauses here
+  // (region is then only a mark that one was obtained).
+  ParamClauses* clauses = nullptr;
 };
 
 bool as_given(std::uint32_t flags) { return (flags & 0xff) != 0; }
@@ -64,25 +69,34 @@ int circuit_after(Smv2Aig* converter, zorlic3_handle** handle, int result, void*
   auto* r = static_cast<RegionRecord*>(data);
   ExprMgr* em = exprs_of(r->env);
   if (result == 1) {
+    // (no parameter value keeps the property: the empty clause)
+    if (r->clauses != nullptr) r->clauses->assign(1, {});
     r->region = ExprMgr_false(em);
     return 0;
   }
   if (result != 0) return 0;
   int* w = zorlic3_get_witness(*handle);
+  // The engine is done with: its memory goes back before the region is
+  // built, which then takes it again rather than fresh pages.
+  zorlic3_free(*handle);
+  *handle = nullptr;
   if (w == nullptr) return 0;
-  Node* region = ExprMgr_true(em);
+  ParamClauses clauses;
   for (size_t i = 0; w[i] != 0; ++i) {
-    Node* clause = ExprMgr_false(em);
+    ParamClause& clause = clauses.emplace_back();
     for (; w[i] != 0; ++i) {
       const unsigned lit = static_cast<unsigned>(w[i]);
       Node* v = Smv2Aig_get_var_of_literal(converter, lit, false);
-      if (v == nullptr) continue;
-      clause = ExprMgr_or(em, clause, (lit & 1u) != 0 ? ExprMgr_not(em, v) : v);
+      if (v != nullptr) clause.emplace_back(v, (lit & 1u) != 0);
     }
-    region = ExprMgr_and(em, region, clause);
   }
   zorlic3_free_memory(w);
-  r->region = region;
+  if (r->clauses != nullptr) {
+    *r->clauses = std::move(clauses);
+    r->region = ExprMgr_true(em);
+  } else {
+    r->region = Param_region_of_clauses(r->env, clauses);
+  }
   return 0;
 }
 
@@ -128,6 +142,18 @@ int smt_after(qsol_ic3* handle, QsolEnc* enc, int result, void* data) {
   return 0;
 }
 
+// The options of the circuit engine's region runs.
+void ic3_region_options(Ic3Options* opts, PellumEnv* env) {
+  Ic3_options_init(opts, env);
+  opts->build_cex = false;
+  opts->preprocessing = 0;
+  opts->generalization = false;
+  opts->max_solvers = 1;
+  opts->abstraction = false;
+  opts->verbosity = opt_verbose_level_above(env, 1) ? 1 : 0;
+  opts->algorithm = "paramic3";
+}
+
 // The region of the property as given, from the region of the property used.
 Node* finish(PellumEnv* env, Prop* prop, Prop* used, Node* region, std::uint32_t flags) {
   if (used != prop) Prop_destroy(used);
@@ -137,6 +163,32 @@ Node* finish(PellumEnv* env, Prop* prop, Prop* used, Node* region, std::uint32_t
 
 }  // namespace
 
+Node* Param_region_of_clauses(PellumEnv* env, const ParamClauses& clauses) {
+  ExprMgr* em = exprs_of(env);
+  Node* region = ExprMgr_true(em);
+  for (const ParamClause& c : clauses) {
+    Node* clause = ExprMgr_false(em);
+    for (const auto& [v, negated] : c) clause = ExprMgr_or(em, clause, negated ? ExprMgr_not(em, v) : v);
+    region = ExprMgr_and(em, region, clause);
+  }
+  return region;
+}
+
+bool param_region_ic3_circuit_clauses(PellumEnv* env, Prop* prop, Olist* params, std::uint32_t flags, int bound,
+                                      ParamClauses* out) {
+  assert(as_given(flags) && "the clauses are those of the property as given");
+  Ic3Options opts;
+  ic3_region_options(&opts, env);
+  RegionRecord r{env, params, 0, flags, bound};
+  r.clauses = out;
+  out->clear();
+  ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {
+    Ic3_check_invar_with_hooks(env, prop, &opts, PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER), circuit_before, &r,
+                               circuit_after, &r);
+  });
+  return r.region != nullptr;
+}
+
 Prop* param_property_for_region(PellumEnv* env, Prop* prop, bool given) {
   if (given) return prop;
   return Prop_create_with_type(env, ExprMgr_not(exprs_of(env), Prop_get_expr(prop)), Prop_get_type(prop));
@@ -145,14 +197,7 @@ Prop* param_property_for_region(PellumEnv* env, Prop* prop, bool given) {
 Node* param_region_ic3_circuit(PellumEnv* env, Prop* prop, Olist* params, int algorithm, std::uint32_t flags,
                                int bound, char) {
   Ic3Options opts;
-  Ic3_options_init(&opts, env);
-  opts.build_cex = false;
-  opts.preprocessing = 0;
-  opts.generalization = false;
-  opts.max_solvers = 1;
-  opts.abstraction = false;
-  opts.verbosity = opt_verbose_level_above(env, 1) ? 1 : 0;
-  opts.algorithm = "paramic3";
+  ic3_region_options(&opts, env);
   RegionRecord r{env, params, algorithm, flags, bound};
   Prop* used = param_property_for_region(env, prop, as_given(flags));
   ErrorMgr_catch(PellumEnv_get<ErrorMgr>(env, ENV_ERROR_MANAGER), [&] {

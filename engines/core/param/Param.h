@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/utils/Olist.h"
@@ -29,6 +31,19 @@ Node* Param_compute_region(PellumEnv* env, Prop* prop, Olist* params, int algori
 
 Node* param_region_ic3_circuit(PellumEnv* env, Prop* prop, Olist* params, int algorithm, std::uint32_t flags,
                                int bound, char ignored);
+
+// A region as the circuit engine gives it: a conjunction of clauses, each a
+// disjunction of parameters, a parameter negated where its flag is set.
+using ParamClause = std::vector<std::pair<Node*, bool>>;
+using ParamClauses = std::vector<ParamClause>;
+// The expression of the region of the clauses, as param_region_ic3_circuit
+// returns it (TRUE for no clause, FALSE for an empty one).
+Node* Param_region_of_clauses(PellumEnv* env, const ParamClauses& clauses);
+// param_region_ic3_circuit's region of the property as given (flags hold
+// PARAM_AS_GIVEN) as its clauses in *out, with no expression built; false
+// when no region was obtained (the reason printed).
+bool param_region_ic3_circuit_clauses(PellumEnv* env, Prop* prop, Olist* params, std::uint32_t flags, int bound,
+                                      ParamClauses* out);
 Node* param_region_ic3_smt(PellumEnv* env, Prop* prop, Olist* params, int algorithm, std::uint32_t flags,
                            int bound, char ignored);
 

@@ -209,8 +209,157 @@ Prop* build_param_property(PellumEnv* env, Prop* prop, bool temporal, bool happe
   return q;
 }
 
-Node* translate_param_to_hvar_region(PellumEnv* env, Prop* prop, NodeSeq* vars, bool happened, int bound, bool smt,
-                                     bool ltl_algorithm, bool final_flag) {
+namespace {
+
+// The cut sets of a disjunction of conjunctions, gathered a set at a time
+// (open, add its literals, close or drop it), then sorted and kept minimal.
+class CutSetGathering {
+ public:
+  explicit CutSetGathering(PellumEnv* env) : env_(env) {}
+
+  void open() { placed_.clear(); }
+  void add(Node* l) {
+    const Literal known = literal(l);
+    placed_.push_back({known.position, l, known.number});
+  }
+  void close() {
+    // Each literal once.
+    std::sort(placed_.begin(), placed_.end());
+    placed_.erase(std::unique(placed_.begin(), placed_.end()), placed_.end());
+    SaParamCutSet& cs = list_.emplace_back();
+    cs.reserve(placed_.size());
+    key_at_.push_back(keys_.size());
+    for (const Placed& p : placed_) {
+      cs.push_back(p.l);
+      keys_.push_back(p.position);
+      numbers_.push_back(p.number);
+    }
+  }
+  SaParamCutSets finish();
+
+ private:
+  // Each literal's position looked up once (a lookup prints its name), and
+  // its number among the literals met.
+  struct Literal {
+    int position;
+    std::uint32_t number;
+  };
+  Literal literal(Node* l) {
+    auto it = literals_.find(l);
+    if (it == literals_.end()) {
+      const Literal fresh{literal_position(env_, l), static_cast<std::uint32_t>(literals_.size())};
+      it = literals_.emplace(l, fresh).first;
+    }
+    return it->second;
+  }
+  struct Placed {
+    int position;
+    Node* l;
+    std::uint32_t number;
+    // By position, literals of one position by address.
+    bool operator<(const Placed& o) const { return position != o.position ? position < o.position : l < o.l; }
+    bool operator==(const Placed& o) const { return l == o.l; }
+  };
+
+  PellumEnv* env_;
+  std::unordered_map<Node*, Literal> literals_;
+  SaParamCutSets list_;
+  // The sets' literal positions, in the order of their literals, one run
+  // per set in one array (the sort of the sets compares these), and their
+  // literals' numbers beside them.
+  std::vector<int> keys_;
+  std::vector<std::uint32_t> numbers_;
+  std::vector<std::size_t> key_at_;
+  std::vector<Placed> placed_;  // the open set's
+};
+
+SaParamCutSets CutSetGathering::finish() {
+  SaParamCutSets& list = list_;
+  std::vector<int>& keys = keys_;
+  std::vector<std::uint32_t>& numbers = numbers_;
+  std::vector<std::size_t>& key_at = key_at_;
+  key_at.push_back(keys.size());
+  // By size, then by positions (stable: equal sets keep their order).
+  std::vector<std::size_t> order(list.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const std::size_t na = key_at[a + 1] - key_at[a], nb = key_at[b + 1] - key_at[b];
+    if (na != nb) return na < nb;
+    return std::lexicographical_compare(keys.begin() + static_cast<std::ptrdiff_t>(key_at[a]),
+                                        keys.begin() + static_cast<std::ptrdiff_t>(key_at[a + 1]),
+                                        keys.begin() + static_cast<std::ptrdiff_t>(key_at[b]),
+                                        keys.begin() + static_cast<std::ptrdiff_t>(key_at[b + 1]));
+  });
+  // A cut set holding every literal of a shorter one adds nothing to the
+  // union (a region's clauses need not be minimal): only minimal ones stay.
+  // Each set kept is listed under its literal that the fewest sets hold
+  // (a literal most sets hold would list most of them under it): only the
+  // sets listed under one of a new set's literals can lie inside it, each
+  // tested by a merge of the two lists of literal numbers, sorted, once its
+  // literals' bits (a bit of 64 per literal, by number) are among the new
+  // set's. The kept sets' sorted numbers lie in one array, a run per set.
+  std::vector<std::size_t> holding(literals_.size(), 0);  // per literal, the sets holding it
+  for (std::uint32_t k : numbers) ++holding[k];
+  SaParamCutSets minimal;
+  minimal.reserve(list.size());
+  std::vector<std::uint32_t> kept_numbers;
+  std::vector<std::size_t> kept_at{0};
+  std::vector<std::uint64_t> bits;  // each kept set's bits
+  std::vector<std::vector<std::size_t>> listed_under(literals_.size());
+  bool empty_kept = false;
+  std::vector<std::uint32_t> lits;
+  for (std::size_t i : order) {
+    SaParamCutSet& cs = list[i];
+    lits.assign(numbers.begin() + static_cast<std::ptrdiff_t>(key_at[i]),
+                numbers.begin() + static_cast<std::ptrdiff_t>(key_at[i + 1]));
+    std::sort(lits.begin(), lits.end());
+    std::uint64_t mine = 0;
+    for (std::uint32_t k : lits) mine |= std::uint64_t{1} << (k % 64);
+    bool subsumed = empty_kept;
+    for (std::size_t j = 0; j < lits.size() && !subsumed; ++j) {
+      for (std::size_t m : listed_under[lits[j]]) {
+        const auto first = kept_numbers.begin() + static_cast<std::ptrdiff_t>(kept_at[m]);
+        const auto last = kept_numbers.begin() + static_cast<std::ptrdiff_t>(kept_at[m + 1]);
+        if ((bits[m] & ~mine) == 0 && std::includes(lits.begin(), lits.end(), first, last)) {
+          subsumed = true;
+          break;
+        }
+      }
+    }
+    if (subsumed) continue;
+    empty_kept = empty_kept || cs.empty();
+    if (!lits.empty()) {
+      std::uint32_t key = lits.front();
+      for (std::uint32_t k : lits)
+        if (holding[k] < holding[key]) key = k;
+      listed_under[key].push_back(bits.size());
+    }
+    kept_numbers.insert(kept_numbers.end(), lits.begin(), lits.end());
+    kept_at.push_back(kept_numbers.size());
+    bits.push_back(mine);
+    minimal.push_back(std::move(cs));
+  }
+  return minimal;
+}
+
+// What a region run hands its computation: the parametric property, the
+// parameters and their map, the algorithm, and whether the event is out of
+// reach anyway (the region is then TRUE, with no engine run).
+struct ParamRun {
+  Prop* q;
+  Olist* params;
+  const SaParamMap& map;
+  int algorithm;
+  bool trivially_true;
+};
+
+// The parameter layer around `compute(run, &t1)`, which runs the engine,
+// notes the time in t1 and turns the region into its result, between the
+// two lines of translate_param_to_hvar_region. The layer is gone when this
+// returns.
+template <class Compute>
+void with_param_region(PellumEnv* env, Prop* prop, NodeSeq* vars, bool happened, bool smt, bool ltl_algorithm,
+                       Compute&& compute) {
   BddEnc* enc = PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER);
   StreamMgr* streams = streams_of(env);
   if (Prop_get_type(prop) == Prop_Ltl) smt = true;
@@ -222,7 +371,6 @@ Node* translate_param_to_hvar_region(PellumEnv* env, Prop* prop, NodeSeq* vars, 
   Olist* params = Olist_create();
   SaParamMap map;
   create_param_layer(env, vars, happened, params, &map);
-  Node* result = nullptr;
   Prop* q = nullptr;
   long t1 = t0;
   auto clean = [&] {
@@ -245,19 +393,56 @@ Node* translate_param_to_hvar_region(PellumEnv* env, Prop* prop, NodeSeq* vars, 
     // An event that is never reachable (the property is TRUE) needs no
     // engine: every parameter value keeps it away.
     SymbTable* st = PellumEnv_get<SymbTable>(env, ENV_SYMB_TABLE);
-    Node* region = ExprMgr_is_false(exprs_of(env), Prop_get_flattened_expr(prop, st)) ||
-                           ExprMgr_is_true(exprs_of(env), Prop_get_expr_core(q))
-                       ? ExprMgr_true(exprs_of(env))
-                       : Param_compute_region(env, q, params, algorithm,
-                                              PARAM_AS_GIVEN | PARAM_MONOTONIC | PARAM_BOUNDED_FLAG,
-                                              bound > 0 ? bound : 0, final_flag ? 1 : 0);
-    t1 = EnvTimers_cpu_time_ms();
-    if (region != nullptr) result = negate_and_substitute(env, region, map);
+    const bool trivially_true = ExprMgr_is_false(exprs_of(env), Prop_get_flattened_expr(prop, st)) ||
+                                ExprMgr_is_true(exprs_of(env), Prop_get_expr_core(q));
+    compute(ParamRun{q, params, map, algorithm, trivially_true}, &t1);
   }
   const long t2 = EnvTimers_cpu_time_ms();
   StreamMgr_print_output(streams, "DONE (total: %.2f, param: %.2f, bdd: %.2f)\n", (t2 - t0) / 1000.0,
                          (t1 - t0) / 1000.0, (t2 - t1) / 1000.0);
   flush(env);
+}
+
+constexpr std::uint32_t kRegionFlags = PARAM_AS_GIVEN | PARAM_MONOTONIC | PARAM_BOUNDED_FLAG;
+
+Node* region_of(PellumEnv* env, const ParamRun& run, int bound, bool final_flag) {
+  if (run.trivially_true) return ExprMgr_true(exprs_of(env));
+  return Param_compute_region(env, run.q, run.params, run.algorithm, kRegionFlags, bound > 0 ? bound : 0,
+                              final_flag ? 1 : 0);
+}
+
+}  // namespace
+
+Node* translate_param_to_hvar_region(PellumEnv* env, Prop* prop, NodeSeq* vars, bool happened, int bound, bool smt,
+                                     bool ltl_algorithm, bool final_flag) {
+  Node* result = nullptr;
+  with_param_region(env, prop, vars, happened, smt, ltl_algorithm, [&](const ParamRun& run, long* t1) {
+    Node* region = region_of(env, run, bound, final_flag);
+    *t1 = EnvTimers_cpu_time_ms();
+    if (region != nullptr) result = negate_and_substitute(env, region, run.map);
+  });
+  return result;
+}
+
+std::optional<SaParamCutSets> translate_param_to_hvar_cut_sets(PellumEnv* env, Prop* prop, NodeSeq* vars, bool happened,
+                                                               int bound, bool smt, bool ltl_algorithm,
+                                                               bool final_flag) {
+  std::optional<SaParamCutSets> result;
+  Node* g = nullptr;
+  with_param_region(env, prop, vars, happened, smt, ltl_algorithm, [&](const ParamRun& run, long* t1) {
+    if (run.trivially_true || run.algorithm != 0) {
+      Node* region = region_of(env, run, bound, final_flag);
+      *t1 = EnvTimers_cpu_time_ms();
+      if (region != nullptr) g = negate_and_substitute(env, region, run.map);
+      return;
+    }
+    ParamClauses clauses;
+    const bool obtained =
+        param_region_ic3_circuit_clauses(env, run.q, run.params, kRegionFlags, bound > 0 ? bound : 0, &clauses);
+    *t1 = EnvTimers_cpu_time_ms();
+    if (obtained) result = cutsets_of_region_clauses(env, clauses, run.map);
+  });
+  if (g != nullptr) result = cutsets_from_expr(env, g);
   return result;
 }
 
@@ -341,40 +526,38 @@ std::optional<SaCubeSet> param_region_cover_by_structure(PellumEnv* env, Prop* p
   return sa_prime_cubes_of_minimal(enc, answer->cut_sets.get(), vars);
 }
 
-SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
-  SaParamCutSets list;
-  if (g == nullptr || node_get_type(g) == FALSEEXP) return list;
-  // Each literal's position looked up once (a lookup prints its name), and
-  // its number among the literals met.
-  struct Literal {
-    int position;
-    std::uint32_t number;
-  };
-  std::unordered_map<Node*, Literal> literals;
-  auto literal = [&](Node* l) {
-    auto it = literals.find(l);
-    if (it == literals.end()) {
-      const Literal fresh{literal_position(env, l), static_cast<std::uint32_t>(literals.size())};
-      it = literals.emplace(l, fresh).first;
+Node* sa_param_negated_region(PellumEnv* env, Node* region, const SaParamMap& map) {
+  return negate_and_substitute(env, region, map);
+}
+
+SaParamCutSets cutsets_of_region_clauses(PellumEnv* env, const ParamClauses& clauses, const SaParamMap& map) {
+  // A clause's negation is the conjunction of its literals negated (a
+  // parameter p stands as !map[p], !p as !!map[p]), which the walk of
+  // cutsets_from_expr takes as they are unless one is a constant, a
+  // conjunction or a disjunction: those, and a parameter not mapped (an
+  // internal error), take the expression.
+  ExprMgr* em = exprs_of(env);
+  CutSetGathering gathering(env);
+  for (const ParamClause& clause : clauses) {
+    gathering.open();
+    for (const auto& [p, negated] : clause) {
+      const auto mapped = map.find(p);
+      Node* l = mapped == map.end() ? nullptr : ExprMgr_not(em, mapped->second);
+      if (l != nullptr && negated) l = ExprMgr_not(em, l);
+      const int t = l == nullptr ? AND : node_get_type(l);
+      if (t == AND || t == OR || t == TRUEEXP || t == FALSEEXP)
+        return cutsets_from_expr(env, negate_and_substitute(env, Param_region_of_clauses(env, clauses), map));
+      gathering.add(l);
     }
-    return it->second;
-  };
-  // The sets' literal positions, in the order of their literals, one run
-  // per set in one array (the sort of the sets compares these), and their
-  // literals' numbers beside them.
-  std::vector<int> keys;
-  std::vector<std::uint32_t> numbers;
-  std::vector<std::size_t> key_at;
+    gathering.close();
+  }
+  return gathering.finish();
+}
+
+SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
+  if (g == nullptr || node_get_type(g) == FALSEEXP) return {};
+  CutSetGathering gathering(env);
   std::vector<Node*> stack{g}, inner;
-  struct Placed {
-    int position;
-    Node* l;
-    std::uint32_t number;
-    // By position, literals of one position by address.
-    bool operator<(const Placed& o) const { return position != o.position ? position < o.position : l < o.l; }
-    bool operator==(const Placed& o) const { return l == o.l; }
-  };
-  std::vector<Placed> placed;
   while (!stack.empty()) {
     Node* n = stack.back();
     stack.pop_back();
@@ -385,7 +568,7 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
     }
     // A TRUE conjunct says nothing; a cut set holding FALSE is empty of
     // configurations.
-    placed.clear();
+    gathering.open();
     bool holds_false = false;
     inner.assign(1, n);
     while (!inner.empty()) {
@@ -399,85 +582,12 @@ SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g) {
         holds_false = true;
         break;
       } else if (t != TRUEEXP) {
-        const Literal known = literal(m);
-        placed.push_back({known.position, m, known.number});
+        gathering.add(m);
       }
     }
-    if (holds_false) continue;
-    // Each literal once.
-    std::sort(placed.begin(), placed.end());
-    placed.erase(std::unique(placed.begin(), placed.end()), placed.end());
-    SaParamCutSet& cs = list.emplace_back();
-    cs.reserve(placed.size());
-    key_at.push_back(keys.size());
-    for (const Placed& p : placed) {
-      cs.push_back(p.l);
-      keys.push_back(p.position);
-      numbers.push_back(p.number);
-    }
+    if (!holds_false) gathering.close();
   }
-  key_at.push_back(keys.size());
-  // By size, then by positions (stable: equal sets keep their order).
-  std::vector<std::size_t> order(list.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const std::size_t na = key_at[a + 1] - key_at[a], nb = key_at[b + 1] - key_at[b];
-    if (na != nb) return na < nb;
-    return std::lexicographical_compare(keys.begin() + static_cast<std::ptrdiff_t>(key_at[a]),
-                                        keys.begin() + static_cast<std::ptrdiff_t>(key_at[a + 1]),
-                                        keys.begin() + static_cast<std::ptrdiff_t>(key_at[b]),
-                                        keys.begin() + static_cast<std::ptrdiff_t>(key_at[b + 1]));
-  });
-  // A cut set holding every literal of a shorter one adds nothing to the
-  // union (a region's clauses need not be minimal): only minimal ones stay.
-  // Each set kept is listed under its literal that the fewest sets hold
-  // (a literal most sets hold would list most of them under it): only the
-  // sets listed under one of a new set's literals can lie inside it, each
-  // tested by a merge of the two lists of literal numbers, sorted, once its
-  // literals' bits (a bit of 64 per literal, by number) are among the new
-  // set's. The kept sets' sorted numbers lie in one array, a run per set.
-  std::vector<std::size_t> holding(literals.size(), 0);  // per literal, the sets holding it
-  for (std::uint32_t k : numbers) ++holding[k];
-  SaParamCutSets minimal;
-  minimal.reserve(list.size());
-  std::vector<std::uint32_t> kept_numbers;
-  std::vector<std::size_t> kept_at{0};
-  std::vector<std::uint64_t> bits;  // each kept set's bits
-  std::vector<std::vector<std::size_t>> listed_under(literals.size());
-  bool empty_kept = false;
-  std::vector<std::uint32_t> lits;
-  for (std::size_t i : order) {
-    SaParamCutSet& cs = list[i];
-    lits.assign(numbers.begin() + static_cast<std::ptrdiff_t>(key_at[i]),
-                numbers.begin() + static_cast<std::ptrdiff_t>(key_at[i + 1]));
-    std::sort(lits.begin(), lits.end());
-    std::uint64_t mine = 0;
-    for (std::uint32_t k : lits) mine |= std::uint64_t{1} << (k % 64);
-    bool subsumed = empty_kept;
-    for (std::size_t j = 0; j < lits.size() && !subsumed; ++j) {
-      for (std::size_t m : listed_under[lits[j]]) {
-        const auto first = kept_numbers.begin() + static_cast<std::ptrdiff_t>(kept_at[m]);
-        const auto last = kept_numbers.begin() + static_cast<std::ptrdiff_t>(kept_at[m + 1]);
-        if ((bits[m] & ~mine) == 0 && std::includes(lits.begin(), lits.end(), first, last)) {
-          subsumed = true;
-          break;
-        }
-      }
-    }
-    if (subsumed) continue;
-    empty_kept = empty_kept || cs.empty();
-    if (!lits.empty()) {
-      std::uint32_t key = lits.front();
-      for (std::uint32_t k : lits)
-        if (holding[k] < holding[key]) key = k;
-      listed_under[key].push_back(bits.size());
-    }
-    kept_numbers.insert(kept_numbers.end(), lits.begin(), lits.end());
-    kept_at.push_back(kept_numbers.size());
-    bits.push_back(mine);
-    minimal.push_back(std::move(cs));
-  }
-  return minimal;
+  return gathering.finish();
 }
 
 Node* substitute_params(PellumEnv* env, Node* e, const SaParamMap& map) {

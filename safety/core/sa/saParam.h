@@ -18,6 +18,7 @@
 #include "checker/core/cinit/EnvFwd.h"
 #include "checker/core/dd/DDMgr.h"
 #include "checker/core/utils/Olist.h"
+#include "engines/core/param/Param.h"
 #include "safety/core/sa/saPrimes.h"
 
 class FaultTree;
@@ -37,6 +38,13 @@ using SaParamCutSets = std::vector<SaParamCutSet>;
 // The parameter layer is gone when this returns.
 Node* translate_param_to_hvar_region(PellumEnv* env, Prop* prop, NodeSeq* vars, bool happened, int bound, bool smt,
                                      bool ltl_algorithm, bool final_flag);
+// The cut sets of translate_param_to_hvar_region's expression
+// (cutsets_from_expr), or none when no region could be computed (the
+// reason printed). The circuit engine's region goes to them without the
+// expression.
+std::optional<SaParamCutSets> translate_param_to_hvar_cut_sets(PellumEnv* env, Prop* prop, NodeSeq* vars, bool happened,
+                                                               int bound, bool smt, bool ltl_algorithm,
+                                                               bool final_flag);
 // The complement of the region of the disabled-and-happened parameters of
 // an invariant event, each happened parameter replaced by its failure
 // variable, computed on a diagram instead of by parameter synthesis: the
@@ -63,6 +71,14 @@ Prop* build_param_property(PellumEnv* env, Prop* prop, bool temporal, bool happe
 // The cut sets of a disjunction of conjunctions, shortest first, each
 // sorted by the event numbers of the loaded task.
 SaParamCutSets cutsets_from_expr(PellumEnv* env, Node* g);
+// The negation of a region over the parameters in negation normal form,
+// each parameter replaced by its mapped expression: the cut-set expression
+// of translate_param_to_hvar_region.
+Node* sa_param_negated_region(PellumEnv* env, Node* region, const SaParamMap& map);
+// The cut sets of a region of clauses, those that cutsets_from_expr finds
+// in sa_param_negated_region of Param_region_of_clauses (the same sets in
+// the same order), without building the expression where it can.
+SaParamCutSets cutsets_of_region_clauses(PellumEnv* env, const ParamClauses& clauses, const SaParamMap& map);
 Node* substitute_params(PellumEnv* env, Node* e, const SaParamMap& map);
 
 // The engine of compute_fault_tree_param(_klive): 0, or 1 when no region

@@ -515,13 +515,14 @@ int cutsets_to_fault_tree(PellumEnv* env, Prop* prop, NodeSeq* vars, bool build_
   };
   {
     const ScopeExit cleanup(clean);
-    Node* g = translate_param_to_hvar_region(env, work, vars, false, bound, smt, ltl_algorithm, final_flag);
-    if (g != nullptr) {
+    const std::optional<SaParamCutSets> found =
+        translate_param_to_hvar_cut_sets(env, work, vars, false, bound, smt, ltl_algorithm, final_flag);
+    if (found) {
       result = 0;
       std::vector<int> counts;
       // An event reached with every fault disabled lists the empty cut set.
       // (the listing and the tree take the same cut sets)
-      const SaParamCutSets cut_sets = cutsets_from_expr(env, g);
+      const SaParamCutSets& cut_sets = *found;
       print_param_cut_sets(env, work, tle, cut_sets, traces, smt, prefix, out, &counts);
       print_statistics(env, out, counts);
       if (build_tree) {

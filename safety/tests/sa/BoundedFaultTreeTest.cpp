@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "checker/core/bmc/bmcUtils.h"
+#include "checker/core/compile/compileUtil.h"
 #include "checker/core/compile/symb_table/SymbTable.h"
 #include "checker/core/node/NodeMgr.h"
 #include "checker/core/node/NodePackage.h"
@@ -30,10 +31,12 @@
 #include "checker/core/trace/Trace.h"
 #include "checker/core/trace/TraceMgr.h"
 #include "checker/core/utils/NodeSeq.h"
+#include "checker/core/wff/ExprMgr.h"
 #include "engines/core/quorin/Qsol.h"
 #include "safety/core/sa/saBmcFt.h"
 #include "safety/core/sa/saBoundedFt.h"
 #include "safety/core/sa/saFailureVars.h"
+#include "safety/core/sa/saNominal.h"
 #include "safety/core/sa/saParam.h"
 #include "safety/core/sa/saQsolFt.h"
 #include "safety/core/sa/utils/nodeUtils.h"
@@ -776,6 +779,48 @@ TEST(ParamFaultTree, CutSetsOfARegionAreItsMinimalConjunctions) {
     }
     EXPECT_EQ(expected, got) << "round " << round;
     EXPECT_EQ(expected.size(), listed) << "round " << round << ": a cut set listed twice";
+  }
+}
+
+// The circuit engine's region goes to cut sets from its clauses, with no
+// expression: drawn clause sets over four parameters, either polarity,
+// repeated literals and clauses, empty clauses and none at all, against the
+// road through the expression (the same sets in the same order, literal by
+// literal). Three parameters map to failure literals; the fourth to FALSE,
+// a constant in the cut sets (TRUE, or FALSE negated), which sends the
+// clauses to the expression.
+TEST(ParamFaultTree, CutSetsOfRegionClausesAreThoseOfTheRegionsExpression) {
+  BoundedEnv s;
+  ASSERT_TRUE(s.load_both(kModes)) << s.err();
+  NodeSeq* vars = nullptr;
+  get_failure_variables(PellumEnv_get<BddEnc>(s.env(), ENV_BDD_ENCODER), is_failure_var, &vars, nullptr, nullptr);
+  NodeMgr* nm = PellumEnv_get<NodeMgr>(s.env(), ENV_NODE_MGR);
+  ExprMgr* em = PellumEnv_get<ExprMgr>(s.env(), ENV_EXPR_MANAGER);
+  SaParamMap map;
+  std::vector<Node*> params;
+  std::vector<Node*> failed;
+  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it))
+    failed.push_back(sa_away_from_nominal_expr(s.env(), NodeSeq_get_elem_at(vars, it)));
+  NodeSeq_destroy(vars);
+  ASSERT_EQ(3u, failed.size());
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::string name = "p" + std::to_string(i);
+    Node* p = NodeMgr_find_node(nm, DOT, nullptr, Compile_make_atom(s.env(), name.c_str()));
+    params.push_back(p);
+    map[p] = i < 3 ? ExprMgr_not(em, failed[i]) : ExprMgr_false(em);
+  }
+  std::mt19937 rng(57);
+  for (int round = 0; round < 300; ++round) {
+    const int variables = round % 3 == 0 ? 4 : 3;
+    ParamClauses clauses(rng() % 7);
+    for (ParamClause& c : clauses) {
+      c.resize(rng() % 4);
+      for (auto& l : c) l = {params[rng() % static_cast<unsigned>(variables)], rng() % 3 == 0};
+    }
+    if (round % 5 == 1 && !clauses.empty()) clauses.push_back(clauses.front());
+    const SaParamCutSets expected =
+        cutsets_from_expr(s.env(), sa_param_negated_region(s.env(), Param_region_of_clauses(s.env(), clauses), map));
+    EXPECT_EQ(expected, cutsets_of_region_clauses(s.env(), clauses, map)) << "round " << round;
   }
 }
 
