@@ -35,6 +35,14 @@ SatSolver::SatSolver(bool proof_logging) : proof_(proof_logging), s_(std::make_u
 SatSolver::~SatSolver() = default;
 
 int SatSolver::new_var() {
+  // (while clauses wait, the variable waits in its place among them: a
+  // frame's activation variable made in a solver that is never asked again
+  // leaves its waiting clauses untaken)
+  if (waiting_clauses_ != 0 && s_->freeVariables.size() == 0) {
+    waiting_.push_back(kWaitingVariable);
+    waiting_vars_++;
+    return s_->numVars() + waiting_vars_;
+  }
   settle();
   return s_->newVariable(Lumisat::kUndef, true) + 1;
 }
@@ -63,6 +71,12 @@ void SatSolver::give_waiting() const {
   Lumisat::Vector<Lumisat::SatLit> lits;
   size_t i = 0;
   while (i < waiting_.size()) {
+    if (waiting_[i] == kWaitingVariable) {
+      assert(s_->freeVariables.size() == 0 && "a waiting variable takes the next number");
+      s_->newVariable(Lumisat::kUndef, true);
+      i++;
+      continue;
+    }
     lits.clear();
     for (; waiting_[i] != 0; i++) lits.push(to_lit(waiting_[i]));
     i++;
@@ -70,6 +84,7 @@ void SatSolver::give_waiting() const {
   }
   waiting_.clear();
   waiting_clauses_ = 0;
+  waiting_vars_ = 0;
 }
 
 void SatSolver::add_clause(const std::vector<int>& clause) {
@@ -162,7 +177,7 @@ void SatSolver::get_conflict(std::unordered_set<int>& out) const {
   for (int i = 0; i < s_->conflict.size(); i++) out.insert(from_lit(s_->conflict[i]));
 }
 
-void SatSolver::push() { groups_.push_back(new_var()); }  // (new_var settles)
+void SatSolver::push() { groups_.push_back(new_var()); }  // (made in its place among waiting clauses)
 
 void SatSolver::pop() {
   settle();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -45,7 +46,9 @@ class SatSolver : public CnfSink {
   // literals count as added now.
   void add_clause_at_next_use(const std::vector<int>& clause);
   // The literals of the clauses waiting for the next use.
-  size_t num_waiting_literals() const { return waiting_.size() - waiting_clauses_; }
+  size_t num_waiting_literals() const {
+    return waiting_.size() - waiting_clauses_ - static_cast<size_t>(waiting_vars_);
+  }
   void set_frozen(int, bool) override {}
   void set_defined(int var) override;
   bool solve(const std::vector<int>& assumptions);
@@ -133,9 +136,13 @@ class SatSolver : public CnfSink {
   Lumisat::Vector<Lumisat::SatLit> lits_;  // the clause being added (kept: most clauses are short)
   std::vector<Lumisat::SatVar> deferred_;  // the variables being deferred
   // The clauses of add_clause_at_next_use (each ended by 0) and their
-  // number; settle gives them to the core.
+  // number; settle gives them to the core. A variable made while clauses
+  // wait waits too, in its place among them (kWaitingVariable), so that the
+  // core gets every clause and variable in the order asked.
   mutable std::vector<int> waiting_;
   mutable size_t waiting_clauses_ = 0;
+  mutable int waiting_vars_ = 0;
+  static constexpr int kWaitingVariable = std::numeric_limits<int>::min();
   void settle() const {
     if (waiting_clauses_ != 0) give_waiting();
   }

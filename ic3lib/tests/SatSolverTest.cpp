@@ -290,6 +290,32 @@ TEST(Ic3SatSolver, ClausesTakenAtTheNextUseLeaveTheSolverAsIfTakenAtOnce) {
   EXPECT_GT(waited, 1000);
 }
 
+TEST(Ic3SatSolver, AVariableMadeWhileClausesWaitWaitsInItsPlace) {
+  // A frame's activation variable joins a solver whose clauses wait: they
+  // keep waiting, the variable takes the number it would have taken, and
+  // the clauses over it given later join after it.
+  SatSolver s;
+  for (int v = 0; v < 4; v++) s.new_var();
+  s.add_clause_at_next_use({1, 2});
+  s.add_clause_at_next_use({-1, 3});
+  const int a = s.new_var();
+  const int b = s.new_var();
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(b, 6);
+  EXPECT_EQ(s.num_waiting_literals(), 4u) << "making a variable gives no waiting clause";
+  s.add_clause_at_next_use({-a, -3});
+  s.add_clause_at_next_use({-b, -2});
+  EXPECT_EQ(s.num_waiting_literals(), 8u);
+  EXPECT_EQ(s.num_vars(), 6);
+  EXPECT_EQ(s.num_waiting_literals(), 0u);
+  // {1,2}, {-1,3}, a -> !3, b -> !2: with a and b, 1 and 2 both fail.
+  EXPECT_FALSE(s.solve({a, b}));
+  EXPECT_TRUE(s.solve({a}));
+  EXPECT_EQ(s.model_value(2), 2);
+  EXPECT_EQ(s.model_value(1), 1);
+  EXPECT_EQ(s.new_var(), 7) << "no clause waits: made at once";
+}
+
 TEST(Ic3SatSolver, ASolverNeverUsedAgainNeverTakesItsWaitingClauses) {
   // Three hundred clauses of twenty literals at the next use: they wait
   // (the core holds none of them) until a query, which sees them all.
