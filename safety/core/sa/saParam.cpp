@@ -5,6 +5,7 @@
 #include "safety/core/sa/saParam.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -217,11 +218,25 @@ class CutSetGathering {
  public:
   explicit CutSetGathering(PellumEnv* env) : env_(env) {}
 
-  void open() { placed_.clear(); }
-  void add(Node* l) {
-    const Literal known = literal(l);
-    placed_.push_back({known.position, l, known.number});
+  // A literal's position among the task's variables, looked up once (a
+  // lookup prints its name), and its number among the literals met.
+  struct Literal {
+    int position;
+    std::uint32_t number;
+  };
+  Literal literal(Node* l) {
+    auto it = literals_.find(l);
+    if (it == literals_.end()) {
+      const Literal fresh{literal_position(env_, l), static_cast<std::uint32_t>(literals_.size())};
+      it = literals_.emplace(l, fresh).first;
+    }
+    return it->second;
   }
+
+  void open() { placed_.clear(); }
+  void add(Node* l) { add(l, literal(l)); }
+  // `known` is literal(l).
+  void add(Node* l, Literal known) { placed_.push_back({known.position, l, known.number}); }
   void close() {
     // Each literal once.
     std::sort(placed_.begin(), placed_.end());
@@ -238,20 +253,6 @@ class CutSetGathering {
   SaParamCutSets finish();
 
  private:
-  // Each literal's position looked up once (a lookup prints its name), and
-  // its number among the literals met.
-  struct Literal {
-    int position;
-    std::uint32_t number;
-  };
-  Literal literal(Node* l) {
-    auto it = literals_.find(l);
-    if (it == literals_.end()) {
-      const Literal fresh{literal_position(env_, l), static_cast<std::uint32_t>(literals_.size())};
-      it = literals_.emplace(l, fresh).first;
-    }
-    return it->second;
-  }
   struct Placed {
     int position;
     Node* l;
@@ -536,18 +537,30 @@ SaParamCutSets cutsets_of_region_clauses(PellumEnv* env, const ParamClauses& cla
   // cutsets_from_expr takes as they are unless one is a constant, a
   // conjunction or a disjunction: those, and a parameter not mapped (an
   // internal error), take the expression.
+  // Each parameter's literal, of either sign, is worked out the first time
+  // it is met (the clauses name a few hundred parameters tens of thousands
+  // of times), in the order the literals are met.
   ExprMgr* em = exprs_of(env);
   CutSetGathering gathering(env);
+  struct Known {
+    Node* l;
+    CutSetGathering::Literal literal;
+  };
+  std::unordered_map<Node*, std::array<std::optional<Known>, 2>> known;
   for (const ParamClause& clause : clauses) {
     gathering.open();
     for (const auto& [p, negated] : clause) {
-      const auto mapped = map.find(p);
-      Node* l = mapped == map.end() ? nullptr : ExprMgr_not(em, mapped->second);
-      if (l != nullptr && negated) l = ExprMgr_not(em, l);
-      const int t = l == nullptr ? AND : node_get_type(l);
-      if (t == AND || t == OR || t == TRUEEXP || t == FALSEEXP)
-        return cutsets_from_expr(env, negate_and_substitute(env, Param_region_of_clauses(env, clauses), map));
-      gathering.add(l);
+      std::optional<Known>& k = known[p][negated ? 1 : 0];
+      if (!k) {
+        const auto mapped = map.find(p);
+        Node* l = mapped == map.end() ? nullptr : ExprMgr_not(em, mapped->second);
+        if (l != nullptr && negated) l = ExprMgr_not(em, l);
+        const int t = l == nullptr ? AND : node_get_type(l);
+        if (t == AND || t == OR || t == TRUEEXP || t == FALSEEXP)
+          return cutsets_from_expr(env, negate_and_substitute(env, Param_region_of_clauses(env, clauses), map));
+        k = Known{l, gathering.literal(l)};
+      }
+      gathering.add(k->l, k->literal);
     }
     gathering.close();
   }

@@ -788,7 +788,9 @@ TEST(ParamFaultTree, CutSetsOfARegionAreItsMinimalConjunctions) {
 // road through the expression (the same sets in the same order, literal by
 // literal). Three parameters map to failure literals; the fourth to FALSE,
 // a constant in the cut sets (TRUE, or FALSE negated), which sends the
-// clauses to the expression.
+// clauses to the expression; the fifth to a failure itself, as a fault's
+// second parameter does, so that it negated and the first one stand for
+// one literal.
 TEST(ParamFaultTree, CutSetsOfRegionClausesAreThoseOfTheRegionsExpression) {
   BoundedEnv s;
   ASSERT_TRUE(s.load_both(kModes)) << s.err();
@@ -803,19 +805,20 @@ TEST(ParamFaultTree, CutSetsOfRegionClausesAreThoseOfTheRegionsExpression) {
     failed.push_back(sa_away_from_nominal_expr(s.env(), NodeSeq_get_elem_at(vars, it)));
   NodeSeq_destroy(vars);
   ASSERT_EQ(3u, failed.size());
-  for (std::size_t i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < 5; ++i) {
     const std::string name = "p" + std::to_string(i);
     Node* p = NodeMgr_find_node(nm, DOT, nullptr, Compile_make_atom(s.env(), name.c_str()));
     params.push_back(p);
-    map[p] = i < 3 ? ExprMgr_not(em, failed[i]) : ExprMgr_false(em);
+    map[p] = i < 3 ? ExprMgr_not(em, failed[i]) : i == 3 ? ExprMgr_false(em) : failed[0];
   }
+  const std::vector<std::vector<std::size_t>> pools{{0, 1, 2, 3}, {0, 1, 2}, {0, 1, 2, 4}};
   std::mt19937 rng(57);
   for (int round = 0; round < 300; ++round) {
-    const int variables = round % 3 == 0 ? 4 : 3;
+    const std::vector<std::size_t>& pool = pools[static_cast<std::size_t>(round % 3)];
     ParamClauses clauses(rng() % 7);
     for (ParamClause& c : clauses) {
       c.resize(rng() % 4);
-      for (auto& l : c) l = {params[rng() % static_cast<unsigned>(variables)], rng() % 3 == 0};
+      for (auto& l : c) l = {params[pool[rng() % pool.size()]], rng() % 3 == 0};
     }
     if (round % 5 == 1 && !clauses.empty()) clauses.push_back(clauses.front());
     const SaParamCutSets expected =
