@@ -8,11 +8,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "ic3lib/Model.h"
+#include "ic3lib/NodeRuns.h"
 #include "ic3lib/Prover.h"
 
 namespace zorlic3 {
@@ -51,15 +54,15 @@ class ParamSymmetry {
   bool equivalent(AigEdge f, AigEdge g);
   // The leaves of e's cone (sorted), kept per node; none when they pass
   // kTableLeaves.
-  const std::vector<AigEdge>* support(AigEdge e);
-  std::unordered_map<uint32_t, std::vector<AigEdge>> support_;
+  std::optional<std::span<const AigEdge>> support(AigEdge e);
+  NodeRuns support_;
   std::vector<unsigned char> big_;
   void table(AigEdge e, const std::vector<AigEdge>& leaves, std::vector<uint64_t>& out);
   // The inputs of the AND tree at e (through its positive AND edges), sorted.
   void conjuncts(AigEdge e, std::vector<AigEdge>& out);
   // The same, kept per node.
-  const std::vector<AigEdge>& conjuncts_of(AigEdge x);
-  std::unordered_map<uint32_t, std::vector<AigEdge>> conjuncts_;
+  std::span<const AigEdge> conjuncts_of(AigEdge x);
+  NodeRuns conjuncts_;
   // Per node id: whether it lies inside an AND tree (an AND node read only
   // positively and only by ANDs, no function of its own).
   std::vector<unsigned char> inside_;
@@ -67,7 +70,7 @@ class ParamSymmetry {
   // 0 for none; the nodes of at most kLookedUpInputs inputs are looked up.
   uint32_t node_with_conjuncts(const std::vector<AigEdge>& inputs);
   static constexpr size_t kLookedUpInputs = 16;
-  std::unordered_map<uint64_t, std::vector<uint32_t>> by_conjuncts_;
+  std::vector<std::pair<uint64_t, uint32_t>> by_conjuncts_;  // (hash of the inputs, node), sorted
   bool by_conjuncts_made_ = false;
   // The first node above n that is not inside an AND tree with a single
   // reader (n itself where it is not), kept per node.
@@ -94,8 +97,9 @@ class ParamSymmetry {
   // latch's next-state function and initial value; per leaf, those reading it.
   std::vector<AigEdge> roots_;
   std::unordered_map<AigEdge, size_t> latch_index_;
-  std::unordered_map<AigEdge, std::vector<uint32_t>> roots_of_leaf_;
-  std::vector<std::vector<uint32_t>> fanout_;  // per node id: the AND nodes reading it
+  NodeLists roots_of_leaf_;  // by the leaf's node id
+  NodeLists fanout_;         // per node id: the AND nodes reading it
+  size_t fanout_size_ = 0;   // past the last node read by an AND
   // Union-find over the parameters; each class's members at its root.
   std::vector<size_t> parent_;
   std::vector<std::vector<uint32_t>> members_;
