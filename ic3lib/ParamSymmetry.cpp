@@ -117,9 +117,21 @@ bool ParamSymmetry::match(AigEdge x, AigEdge y, Map& m, Map& inverse, std::vecto
     if (back != inverse.end()) return false;
     m.emplace(u, v);
     inverse.emplace(v, u);
+    trail_.push_back(u);
     if (u != v) fresh.push_back(u);
   }
   return true;
+}
+
+void ParamSymmetry::undo(const Trial& t, Map& m, Map& inverse, std::vector<AigEdge>& fresh, int& budget) {
+  while (trail_.size() > t.trail) {
+    const AigEdge u = trail_.back();
+    trail_.pop_back();
+    inverse.erase(m.at(u));
+    m.erase(u);
+  }
+  fresh.resize(t.fresh);
+  budget = t.budget;
 }
 
 void ParamSymmetry::swap_images(const Map& swap, std::unordered_map<uint32_t, AigEdge>& image) {
@@ -419,6 +431,7 @@ bool ParamSymmetry::join(size_t i, size_t j) {
   Map m, inverse;
   std::vector<AigEdge> fresh;
   int budget = kMatchBudget;
+  trail_.clear();
   m.emplace(a, b);
   inverse.emplace(b, a);
   fresh.push_back(a);
@@ -441,16 +454,12 @@ bool ParamSymmetry::join(size_t i, size_t j) {
           if (r2 == 0 || r2 > n) continue;
           const AigEdge w2 = model_.latches()[r2 - 1];
           if (w2 == w || m.count(w2) || inverse.count(w2)) continue;
-          Map m2 = m, inverse2 = inverse;
-          std::vector<AigEdge> fresh2 = fresh;
-          int budget2 = budget;
-          if (!match(w, w2, m2, inverse2, fresh2, budget2) ||
-              !match(model_.next_of(w), model_.next_of(w2), m2, inverse2, fresh2, budget2))
+          const Trial trial{trail_.size(), fresh.size(), budget};
+          if (!match(w, w2, m, inverse, fresh, budget) ||
+              !match(model_.next_of(w), model_.next_of(w2), m, inverse, fresh, budget)) {
+            undo(trial, m, inverse, fresh, budget);
             continue;
-          m = std::move(m2);
-          inverse = std::move(inverse2);
-          fresh = std::move(fresh2);
-          budget = budget2;
+          }
           paired = true;
           break;
         }
@@ -466,14 +475,11 @@ bool ParamSymmetry::join(size_t i, size_t j) {
         if (!sf || sf->size() > kTiedLeaves) continue;
         for (uint32_t g : fanout_.of(aig_id(v))) {
           if (g == f) continue;
-          Map m2 = m, inverse2 = inverse;
-          std::vector<AigEdge> fresh2 = fresh;
-          int budget2 = budget;
-          if (!match(f << 1, g << 1, m2, inverse2, fresh2, budget2)) continue;
-          m = std::move(m2);
-          inverse = std::move(inverse2);
-          fresh = std::move(fresh2);
-          budget = budget2;
+          const Trial trial{trail_.size(), fresh.size(), budget};
+          if (!match(f << 1, g << 1, m, inverse, fresh, budget)) {
+            undo(trial, m, inverse, fresh, budget);
+            continue;
+          }
           break;
         }
       }

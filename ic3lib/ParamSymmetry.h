@@ -46,6 +46,15 @@ class ParamSymmetry {
   // extending the map of leaves; false when they differ in shape or the map
   // would not be one to one.
   bool match(AigEdge x, AigEdge y, Map& m, Map& inverse, std::vector<AigEdge>& fresh, int& budget);
+  // A match tried on top of the current one: where it fails, the leaves it
+  // paired (the trail past its mark), the leaves it found and the budget it
+  // spent are given back, and the current match is as it was.
+  struct Trial {
+    size_t trail, fresh;
+    int budget;
+  };
+  void undo(const Trial& t, Map& m, Map& inverse, std::vector<AigEdge>& fresh, int& budget);
+  std::vector<AigEdge> trail_;  // the leaves match paired, in order
   // The swap's image of every node above its leaves (node id -> edge;
   // nodes absent stand for themselves).
   void swap_images(const Map& swap, std::unordered_map<uint32_t, AigEdge>& image);
