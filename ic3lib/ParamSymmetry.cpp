@@ -134,17 +134,17 @@ void ParamSymmetry::undo(const Trial& t, Map& m, Map& inverse, std::vector<AigEd
   budget = t.budget;
 }
 
-void ParamSymmetry::swap_images(const Map& swap, std::unordered_map<uint32_t, AigEdge>& image) {
+void ParamSymmetry::swap_images(const Map& swap, Images& image) {
   // The nodes above the moved leaves, in the order of their ids (children
   // first), each the AND of its children's images; where that differs from
   // the node but is the same function (a swap within a gate's inputs), the
   // node stands for itself, so that the graph above it is shared again and
   // each check stays within one gate.
   AigManager& aig = model_.aig();
-  image.clear();
+  image.clear(aig.num_nodes());
   std::vector<uint32_t> nodes;
   for (const auto& [u, v] : swap) {
-    image[aig_id(u)] = v;
+    image.set(aig_id(u), v);
     nodes.push_back(aig_id(u));
   }
   // (every node met is one of the graph as it was made: fanout_ holds no other)
@@ -165,8 +165,8 @@ void ParamSymmetry::swap_images(const Map& swap, std::unordered_map<uint32_t, Ai
       }
   std::sort(nodes.begin(), nodes.end());
   auto of = [&](AigEdge e) {
-    auto it = image.find(aig_id(e));
-    return it == image.end() ? e : it->second ^ (e & 1u);
+    const AigEdge* to = image.find(aig_id(e));
+    return to == nullptr ? e : *to ^ (e & 1u);
   };
   // An AND tree (the nodes inside it read only positively by ANDs) is
   // taken whole at its top: the AND of its inputs' images, the node itself
@@ -183,17 +183,17 @@ void ParamSymmetry::swap_images(const Map& swap, std::unordered_map<uint32_t, Ai
     images.clear();
     if (inputs.size() <= image.size()) {
       for (AigEdge e : inputs) {
-        auto it = image.find(aig_id(e));
-        if (it == image.end()) continue;
+        const AigEdge* to = image.find(aig_id(e));
+        if (to == nullptr) continue;
         changed.push_back(e);
-        images.push_back(it->second ^ (e & 1u));
+        images.push_back(*to ^ (e & 1u));
       }
     } else {
-      for (const auto& [m, to] : image)
+      for (uint32_t m : image.ids())
         for (AigEdge e : {m << 1, (m << 1) | 1u})
           if (std::binary_search(inputs.begin(), inputs.end(), e)) {
             changed.push_back(e);
-            images.push_back(to ^ (e & 1u));
+            images.push_back(*image.find(m) ^ (e & 1u));
           }
     }
     if (changed.empty()) continue;
@@ -214,12 +214,12 @@ void ParamSymmetry::swap_images(const Map& swap, std::unordered_map<uint32_t, Ai
       mapped.erase(std::unique(mapped.begin(), mapped.end()), mapped.end());
       const uint32_t z = node_with_conjuncts(mapped);
       if (z != 0) {
-        if (z != n) image[n] = z << 1;
+        if (z != n) image.set(n, z << 1);
         continue;
       }
     }
     if (wide) {
-      image[n] = (kUnbuilt + unbuilt_++) << 1;
+      image.set(n, (kUnbuilt + unbuilt_++) << 1);
       continue;
     }
     mapped.clear();
@@ -229,7 +229,7 @@ void ParamSymmetry::swap_images(const Map& swap, std::unordered_map<uint32_t, Ai
     AigEdge y = AigManager::true_lit;
     for (AigEdge e : mapped) y = aig.make_and(y, e);
     if (y == x || equivalent(x, y)) continue;
-    image[n] = y;
+    image.set(n, y);
   }
 }
 
@@ -513,7 +513,7 @@ bool ParamSymmetry::join(size_t i, size_t j) {
   }
   std::sort(reached.begin(), reached.end());
   reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
-  std::unordered_map<uint32_t, AigEdge> image;
+  Images& image = image_;
   swap_images(swap, image);
   for (uint32_t r : reached) {
     AigEdge target = roots_[r];
@@ -526,8 +526,8 @@ bool ParamSymmetry::join(size_t i, size_t j) {
         target = next ? model_.next_of(model_.latches()[k2]) : model_.init_of(model_.latches()[k2]);
       }
     }
-    auto it = image.find(aig_id(roots_[r]));
-    const AigEdge swapped = it == image.end() ? roots_[r] : it->second ^ (roots_[r] & 1u);
+    const AigEdge* to = image.find(aig_id(roots_[r]));
+    const AigEdge swapped = to == nullptr ? roots_[r] : *to ^ (roots_[r] & 1u);
     if (swapped != target && !equivalent(swapped, target)) return false;
   }
   // Joined: every permutation of the classes' union is a product of swaps.

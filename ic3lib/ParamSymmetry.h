@@ -6,6 +6,7 @@
 // of each region it finds instead of finding them one by one.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -55,9 +56,41 @@ class ParamSymmetry {
   };
   void undo(const Trial& t, Map& m, Map& inverse, std::vector<AigEdge>& fresh, int& budget);
   std::vector<AigEdge> trail_;  // the leaves match paired, in order
-  // The swap's image of every node above its leaves (node id -> edge;
-  // nodes absent stand for themselves).
-  void swap_images(const Map& swap, std::unordered_map<uint32_t, AigEdge>& image);
+  // Per node id: its image under the swap being checked (nodes without
+  // one stand for themselves), stamped with the check's number, and the ids
+  // that have one.
+  class Images {
+   public:
+    void clear(size_t nodes) {
+      if (stamp_.size() < nodes) {
+        stamp_.resize(nodes, 0);
+        to_.resize(nodes, 0);
+      }
+      now_++;
+      assert(now_ != 0);
+      ids_.clear();
+    }
+    const AigEdge* find(uint32_t n) const { return n < stamp_.size() && stamp_[n] == now_ ? &to_[n] : nullptr; }
+    void set(uint32_t n, AigEdge e) {
+      if (stamp_.size() <= n) {
+        stamp_.resize(size_t{n} + 1, 0);
+        to_.resize(size_t{n} + 1, 0);
+      }
+      if (stamp_[n] != now_) ids_.push_back(n);
+      stamp_[n] = now_;
+      to_[n] = e;
+    }
+    size_t size() const { return ids_.size(); }
+    const std::vector<uint32_t>& ids() const { return ids_; }
+
+   private:
+    std::vector<uint32_t> stamp_, ids_;
+    std::vector<AigEdge> to_;
+    uint32_t now_ = 0;
+  };
+  Images image_;
+  // The swap's image of every node above its leaves.
+  void swap_images(const Map& swap, Images& image);
   // Whether f and g are the same function, by an exact check that is
   // cheap: the same truth table over a few leaves.
   bool equivalent(AigEdge f, AigEdge g);
