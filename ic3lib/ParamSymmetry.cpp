@@ -330,47 +330,64 @@ std::optional<std::span<const AigEdge>> ParamSymmetry::support(AigEdge e) {
 
 void ParamSymmetry::table(AigEdge e, const std::vector<AigEdge>& leaves, std::vector<uint64_t>& out) {
   // Every assignment of the leaves, 64 to a word: leaf k is the k-th bit of
-  // the assignment's number.
+  // the assignment's number. Each node's words lie at an offset of one
+  // array, found through a table per node id stamped per call.
   const AigManager& aig = model_.aig();
   const size_t words = leaves.size() <= 6 ? 1 : size_t{1} << (leaves.size() - 6);
-  std::unordered_map<AigEdge, std::vector<uint64_t>> val;
+  if (table_stamp_.size() < aig.num_nodes()) {
+    table_stamp_.resize(aig.num_nodes(), 0);
+    table_at_.resize(aig.num_nodes(), 0);
+  }
+  const uint32_t now = ++table_now_;
+  assert(now != 0);
+  table_words_.clear();
+  auto known = [&](AigEdge x) { return table_stamp_[aig_id(x)] == now; };
+  auto place = [&](AigEdge x) {
+    const size_t at = table_words_.size();
+    table_words_.resize(at + words);
+    table_stamp_[aig_id(x)] = now;
+    table_at_[aig_id(x)] = at;
+    return at;
+  };
   for (size_t k = 0; k < leaves.size(); k++) {
-    std::vector<uint64_t> w(words);
+    const size_t at = place(leaves[k]);
     for (size_t i = 0; i < words; i++) {
       if (k < 6) {
         static constexpr uint64_t kBits[6] = {0xaaaaaaaaaaaaaaaaULL, 0xccccccccccccccccULL, 0xf0f0f0f0f0f0f0f0ULL,
                                               0xff00ff00ff00ff00ULL, 0xffff0000ffff0000ULL, 0xffffffff00000000ULL};
-        w[i] = kBits[k];
+        table_words_[at + i] = kBits[k];
       } else {
-        w[i] = ((i >> (k - 6)) & 1) ? ~uint64_t{0} : 0;
+        table_words_[at + i] = ((i >> (k - 6)) & 1) ? ~uint64_t{0} : 0;
       }
     }
-    val.emplace(leaves[k], std::move(w));
   }
-  val.emplace(AigManager::true_lit, std::vector<uint64_t>(words, ~uint64_t{0}));
+  {
+    const size_t at = place(AigManager::true_lit);
+    for (size_t i = 0; i < words; i++) table_words_[at + i] = ~uint64_t{0};
+  }
   std::vector<AigEdge> stack{aig_regular(e)};
   while (!stack.empty()) {
     const AigEdge x = stack.back();
-    if (val.count(x)) {
+    if (known(x)) {
       stack.pop_back();
       continue;
     }
     const AigEdge l = aig.left(x), r = aig.right(x);
-    const bool have_l = val.count(aig_regular(l)) != 0, have_r = val.count(aig_regular(r)) != 0;
+    const bool have_l = known(aig_regular(l)), have_r = known(aig_regular(r));
     if (!have_l || !have_r) {
       if (!have_l) stack.push_back(aig_regular(l));
       if (!have_r) stack.push_back(aig_regular(r));
       continue;
     }
-    std::vector<uint64_t> w(words);
-    const std::vector<uint64_t>& a = val.at(aig_regular(l));
-    const std::vector<uint64_t>& b = val.at(aig_regular(r));
+    const size_t at = place(x);
+    const size_t a = table_at_[aig_id(l)], b = table_at_[aig_id(r)];
     const uint64_t na = aig_is_neg(l) ? ~uint64_t{0} : 0, nb = aig_is_neg(r) ? ~uint64_t{0} : 0;
-    for (size_t i = 0; i < words; i++) w[i] = (a[i] ^ na) & (b[i] ^ nb);
-    val.emplace(x, std::move(w));
+    for (size_t i = 0; i < words; i++) table_words_[at + i] = (table_words_[a + i] ^ na) & (table_words_[b + i] ^ nb);
     stack.pop_back();
   }
-  out = val.at(aig_regular(e));
+  const size_t at = table_at_[aig_id(e)];
+  out.assign(table_words_.begin() + static_cast<std::ptrdiff_t>(at),
+             table_words_.begin() + static_cast<std::ptrdiff_t>(at + words));
   if (aig_is_neg(e))
     for (uint64_t& w : out) w = ~w;
   if (leaves.size() < 6)

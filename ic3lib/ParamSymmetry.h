@@ -100,6 +100,11 @@ class ParamSymmetry {
   NodeRuns support_;
   std::vector<unsigned char> big_;
   void table(AigEdge e, const std::vector<AigEdge>& leaves, std::vector<uint64_t>& out);
+  // table's words per node: stamp and offset per node id, and the words.
+  std::vector<uint32_t> table_stamp_;
+  std::vector<size_t> table_at_;
+  std::vector<uint64_t> table_words_;
+  uint32_t table_now_ = 0;
   // The inputs of the AND tree at e (through its positive AND edges), sorted.
   void conjuncts(AigEdge e, std::vector<AigEdge>& out);
   // The same, kept per node.
