@@ -38,6 +38,9 @@ class FlatMap64 {
     return s.value;
   }
   size_t size() const { return size_; }
+  // A key the table can hold standing for `key`: a hash that happens to
+  // have all bits set shares a slot with its neighbour value.
+  static uint64_t storable(uint64_t key) { return key == kEmpty ? key - 1 : key; }
   // Room for `n` keys without growing: the table the insertions would grow
   // it to, made at once.
   void reserve(size_t n) {

@@ -543,8 +543,12 @@ bool ParamIC3::record_images(FrameSolver& q, const std::vector<uint32_t>& region
     uint64_t sum = 0;
     for (uint32_t j : v) sum += param_hash(j);
     for (uint32_t j : v) {
-      auto [it, fresh] = region_neighbours_.emplace(region_key(sum - param_hash(j), v.size()), j);
-      if (!fresh && suggest && it->second != j) symmetry_->join(it->second, j);
+      const uint64_t key = FlatMap64::storable(region_key(sum - param_hash(j), v.size()));
+      const uint32_t* first = region_neighbours_.find(key);
+      if (first == nullptr)
+        region_neighbours_[key] = j;
+      else if (suggest && *first != j)
+        symmetry_->join(*first, j);
     }
   };
   minimal_regions_known_.insert(region);
@@ -915,6 +919,13 @@ void ParamIC3::print_frame_info() {
 
 bool ParamIC3::get_witness(CubeList& out) {
   if (live_) return live_->get_witness(out);
+  // The search is over: the tables it kept of the regions it found (their
+  // symmetries, the regions recorded, their neighbours) go before the
+  // witness is copied, whose memory then reuses theirs instead of growing
+  // the heap. (A search asked again would make them afresh.)
+  symmetry_.reset();
+  minimal_regions_known_ = {};
+  region_neighbours_ = FlatMap64();
   out = regions_;
   if (options_.paramic3_monotonic_layering != 0 || driver_regions_ || out.size() < 2) return true;
   std::stable_sort(out.begin(), out.end(), [](const LitVec& a, const LitVec& b) { return a.size() < b.size(); });
@@ -925,14 +936,24 @@ bool ParamIC3::get_witness(CubeList& out) {
   // is tested by a merge of the two sorted lists, once its variables' bits
   // (their numbers modulo 64) are among the region's. The kept regions'
   // distinct sorted literals lie in one array, a run per region; the
-  // tables per literal are indexed by its number.
+  // tables per literal are indexed by its rank among the regions' literals
+  // (a few hundred parameters' literals in a graph of many thousand nodes:
+  // a table per literal number would be mostly empty).
   AigEdge top = 0;
   for (const LitVec& r : out)
     for (AigEdge e : r) top = std::max(top, e);
-  std::vector<size_t> holding(size_t{top} + 1, 0);
+  constexpr uint32_t kNone = ~uint32_t{0};
+  std::vector<uint32_t> rank(size_t{top} + 1, kNone);
+  std::vector<size_t> holding;
   for (const LitVec& r : out)
-    for (AigEdge e : r) ++holding[e];
-  std::vector<std::vector<size_t>> listed_under(size_t{top} + 1);
+    for (AigEdge e : r) {
+      if (rank[e] == kNone) {
+        rank[e] = static_cast<uint32_t>(holding.size());
+        holding.push_back(0);
+      }
+      ++holding[rank[e]];
+    }
+  std::vector<std::vector<size_t>> listed_under(holding.size());
   CubeList kept;
   kept.reserve(out.size());
   LitVec sorted;
@@ -949,7 +970,7 @@ bool ParamIC3::get_witness(CubeList& out) {
     // (the empty region, once kept, covers every later one)
     bool covered = empty_kept;
     for (size_t i = 0; i < lits.size() && !covered; i++) {
-      for (size_t k : listed_under[lits[i]]) {
+      for (size_t k : listed_under[rank[lits[i]]]) {
         const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(sorted_at[k]);
         const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(sorted_at[k + 1]);
         if ((bits[k] & ~mine) == 0 && std::includes(lits.begin(), lits.end(), first, last)) {
@@ -964,8 +985,8 @@ bool ParamIC3::get_witness(CubeList& out) {
     } else {
       AigEdge key = lits.front();
       for (AigEdge e : lits)
-        if (holding[e] < holding[key]) key = e;
-      listed_under[key].push_back(bits.size());
+        if (holding[rank[e]] < holding[rank[key]]) key = e;
+      listed_under[rank[key]].push_back(bits.size());
     }
     sorted.insert(sorted.end(), lits.begin(), lits.end());
     sorted_at.push_back(sorted.size());

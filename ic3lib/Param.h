@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ic3lib/Bmc.h"
+#include "ic3lib/FlatMap.h"
 #include "ic3lib/IC3.h"
 #include "ic3lib/L2S.h"
 #include "ic3lib/ParamSymmetry.h"
@@ -180,7 +181,7 @@ class ParamIC3 : public IC3 {
   };
   std::unique_ptr<ParamSymmetry> symmetry_;
   std::unordered_set<std::vector<uint32_t>, RegionHash> minimal_regions_known_;
-  std::unordered_map<uint64_t, uint32_t> region_neighbours_;
+  FlatMap64 region_neighbours_;
   // The bounded solver's queries (each solve of minimal_violation), those
   // past the budget of the preferred query, and their decisions, conflicts
   // and propagations.

@@ -44,6 +44,7 @@ ParamSymmetry::ParamSymmetry(Model& model, const LitVec& params, AigEdge propert
   // per leaf the functions whose cone holds it.
   std::vector<unsigned char> seen(aig.num_nodes(), 0), read_negated(aig.num_nodes(), 0);
   std::vector<uint32_t> stamp(aig.num_nodes(), 0);
+  std::vector<std::pair<uint32_t, uint32_t>> leaf_roots, fanout;
   for (uint32_t r = 0; r < roots_.size(); r++) {
     std::vector<AigEdge> stack{aig_regular(roots_[r])};
     while (!stack.empty()) {
@@ -52,15 +53,15 @@ ParamSymmetry::ParamSymmetry(Model& model, const LitVec& params, AigEdge propert
       if (stamp[aig_id(e)] == r + 1) continue;
       stamp[aig_id(e)] = r + 1;
       if (!aig.is_and(e)) {
-        if (e != AigManager::true_lit) roots_of_leaf_[e].push_back(r);
+        if (e != AigManager::true_lit) leaf_roots.emplace_back(aig_id(e), r);
         continue;
       }
       const AigEdge kids[2] = {aig.left(e), aig.right(e)};
       for (AigEdge k : kids) {
         stack.push_back(aig_regular(k));
         if (seen[aig_id(e)]) continue;
-        if (fanout_.size() <= aig_id(k)) fanout_.resize(aig_id(k) + 1);
-        fanout_[aig_id(k)].push_back(aig_id(e));
+        fanout_size_ = std::max<size_t>(fanout_size_, aig_id(k) + 1);
+        fanout.emplace_back(aig_id(k), aig_id(e));
         if (aig_is_neg(k)) read_negated[aig_id(k)] = 1;
         auto it = param_index_.find(aig_regular(k));
         if (it != param_index_.end()) readers_[it->second].push_back(e);
@@ -68,10 +69,12 @@ ParamSymmetry::ParamSymmetry(Model& model, const LitVec& params, AigEdge propert
       seen[aig_id(e)] = 1;
     }
   }
+  roots_of_leaf_ = NodeLists(aig.num_nodes(), leaf_roots);
+  fanout_ = NodeLists(fanout_size_, fanout);
   // Inside an AND tree: an AND node read, only positively, by ANDs alone.
   inside_.assign(aig.num_nodes(), 0);
-  for (uint32_t n = 0; n < aig.num_nodes() && n < fanout_.size(); n++)
-    inside_[n] = aig.is_and(n << 1) && !fanout_[n].empty() && !read_negated[n];
+  for (uint32_t n = 0; n < aig.num_nodes() && n < fanout_size_; n++)
+    inside_[n] = aig.is_and(n << 1) && !fanout_.of(n).empty() && !read_negated[n];
   for (AigEdge r : roots_) inside_[aig_id(r)] = 0;
 }
 
@@ -114,22 +117,34 @@ bool ParamSymmetry::match(AigEdge x, AigEdge y, Map& m, Map& inverse, std::vecto
     if (back != inverse.end()) return false;
     m.emplace(u, v);
     inverse.emplace(v, u);
+    trail_.push_back(u);
     if (u != v) fresh.push_back(u);
   }
   return true;
 }
 
-void ParamSymmetry::swap_images(const Map& swap, std::unordered_map<uint32_t, AigEdge>& image) {
+void ParamSymmetry::undo(const Trial& t, Map& m, Map& inverse, std::vector<AigEdge>& fresh, int& budget) {
+  while (trail_.size() > t.trail) {
+    const AigEdge u = trail_.back();
+    trail_.pop_back();
+    inverse.erase(m.at(u));
+    m.erase(u);
+  }
+  fresh.resize(t.fresh);
+  budget = t.budget;
+}
+
+void ParamSymmetry::swap_images(const Map& swap, Images& image) {
   // The nodes above the moved leaves, in the order of their ids (children
   // first), each the AND of its children's images; where that differs from
   // the node but is the same function (a swap within a gate's inputs), the
   // node stands for itself, so that the graph above it is shared again and
   // each check stays within one gate.
   AigManager& aig = model_.aig();
-  image.clear();
+  image.clear(aig.num_nodes());
   std::vector<uint32_t> nodes;
   for (const auto& [u, v] : swap) {
-    image[aig_id(u)] = v;
+    image.set(aig_id(u), v);
     nodes.push_back(aig_id(u));
   }
   // (every node met is one of the graph as it was made: fanout_ holds no other)
@@ -140,8 +155,8 @@ void ParamSymmetry::swap_images(const Map& swap, std::unordered_map<uint32_t, Ai
   // (a node inside an AND tree with a single reader is passed over, up
   // to the tree's top, which takes it whole)
   for (size_t k = 0; k < nodes.size(); k++)
-    if (nodes[k] < fanout_.size())
-      for (uint32_t p : fanout_[nodes[k]]) {
+    if (nodes[k] < fanout_size_)
+      for (uint32_t p : fanout_.of(nodes[k])) {
         const uint32_t t = tree_top(p);
         if (stamp_[t] != now) {
           stamp_[t] = now;
@@ -150,8 +165,8 @@ void ParamSymmetry::swap_images(const Map& swap, std::unordered_map<uint32_t, Ai
       }
   std::sort(nodes.begin(), nodes.end());
   auto of = [&](AigEdge e) {
-    auto it = image.find(aig_id(e));
-    return it == image.end() ? e : it->second ^ (e & 1u);
+    const AigEdge* to = image.find(aig_id(e));
+    return to == nullptr ? e : *to ^ (e & 1u);
   };
   // An AND tree (the nodes inside it read only positively by ANDs) is
   // taken whole at its top: the AND of its inputs' images, the node itself
@@ -160,7 +175,7 @@ void ParamSymmetry::swap_images(const Map& swap, std::unordered_map<uint32_t, Ai
   for (uint32_t n : nodes) {
     const AigEdge x = n << 1;
     if (!aig.is_and(x) || inside_[n]) continue;
-    const std::vector<AigEdge>& inputs = conjuncts_of(x);
+    const std::span<const AigEdge> inputs = conjuncts_of(x);
     // The inputs that change (few: those among the nodes with an image)
     // and what they become; the same inputs again where every image is an
     // input and every changed input an image.
@@ -168,17 +183,17 @@ void ParamSymmetry::swap_images(const Map& swap, std::unordered_map<uint32_t, Ai
     images.clear();
     if (inputs.size() <= image.size()) {
       for (AigEdge e : inputs) {
-        auto it = image.find(aig_id(e));
-        if (it == image.end()) continue;
+        const AigEdge* to = image.find(aig_id(e));
+        if (to == nullptr) continue;
         changed.push_back(e);
-        images.push_back(it->second ^ (e & 1u));
+        images.push_back(*to ^ (e & 1u));
       }
     } else {
-      for (const auto& [m, to] : image)
+      for (uint32_t m : image.ids())
         for (AigEdge e : {m << 1, (m << 1) | 1u})
           if (std::binary_search(inputs.begin(), inputs.end(), e)) {
             changed.push_back(e);
-            images.push_back(to ^ (e & 1u));
+            images.push_back(*image.find(m) ^ (e & 1u));
           }
     }
     if (changed.empty()) continue;
@@ -199,12 +214,12 @@ void ParamSymmetry::swap_images(const Map& swap, std::unordered_map<uint32_t, Ai
       mapped.erase(std::unique(mapped.begin(), mapped.end()), mapped.end());
       const uint32_t z = node_with_conjuncts(mapped);
       if (z != 0) {
-        if (z != n) image[n] = z << 1;
+        if (z != n) image.set(n, z << 1);
         continue;
       }
     }
     if (wide) {
-      image[n] = (kUnbuilt + unbuilt_++) << 1;
+      image.set(n, (kUnbuilt + unbuilt_++) << 1);
       continue;
     }
     mapped.clear();
@@ -214,28 +229,28 @@ void ParamSymmetry::swap_images(const Map& swap, std::unordered_map<uint32_t, Ai
     AigEdge y = AigManager::true_lit;
     for (AigEdge e : mapped) y = aig.make_and(y, e);
     if (y == x || equivalent(x, y)) continue;
-    image[n] = y;
+    image.set(n, y);
   }
 }
 
 uint32_t ParamSymmetry::tree_top(uint32_t n) {
-  if (!inside_[n] || fanout_[n].size() != 1) return n;
+  if (!inside_[n] || fanout_.of(n).size() != 1) return n;
   if (top_.size() < inside_.size()) top_.resize(inside_.size(), 0);
   if (top_[n] != 0) return top_[n];
   std::vector<uint32_t> chain;
   uint32_t t = n;
-  while (inside_[t] && fanout_[t].size() == 1 && top_[t] == 0) {
+  while (inside_[t] && fanout_.of(t).size() == 1 && top_[t] == 0) {
     chain.push_back(t);
-    t = fanout_[t][0];
+    t = fanout_.of(t)[0];
   }
-  if (top_[t] != 0 && inside_[t] && fanout_[t].size() == 1) t = top_[t];
+  if (top_[t] != 0 && inside_[t] && fanout_.of(t).size() == 1) t = top_[t];
   for (uint32_t c : chain) top_[c] = t;
   return t;
 }
 
 namespace {
 
-uint64_t hash_edges(const std::vector<AigEdge>& v) {
+uint64_t hash_edges(std::span<const AigEdge> v) {
   uint64_t h = 1469598103934665603ULL;
   for (AigEdge e : v) h = (h ^ e) * 1099511628211ULL;
   return h;
@@ -249,46 +264,48 @@ uint32_t ParamSymmetry::node_with_conjuncts(const std::vector<AigEdge>& inputs) 
     by_conjuncts_made_ = true;
     const AigManager& aig = model_.aig();
     for (uint32_t n = 0; n < inside_.size(); n++) {
-      if (!aig.is_and(n << 1) || inside_[n] || n >= fanout_.size()) continue;
-      const std::vector<AigEdge>& c = conjuncts_of(n << 1);
-      if (c.size() <= kLookedUpInputs) by_conjuncts_[hash_edges(c)].push_back(n);
+      if (!aig.is_and(n << 1) || inside_[n] || n >= fanout_size_) continue;
+      const std::span<const AigEdge> c = conjuncts_of(n << 1);
+      if (c.size() <= kLookedUpInputs) by_conjuncts_.emplace_back(hash_edges(c), n);
     }
+    std::sort(by_conjuncts_.begin(), by_conjuncts_.end());
   }
-  auto it = by_conjuncts_.find(hash_edges(inputs));
-  if (it == by_conjuncts_.end()) return 0;
-  for (uint32_t n : it->second)
-    if (conjuncts_of(n << 1) == inputs) return n;
+  const uint64_t h = hash_edges(inputs);
+  for (auto it = std::lower_bound(by_conjuncts_.begin(), by_conjuncts_.end(), std::make_pair(h, uint32_t{0}));
+       it != by_conjuncts_.end() && it->first == h; ++it) {
+    const std::span<const AigEdge> c = conjuncts_of(it->second << 1);
+    if (std::equal(c.begin(), c.end(), inputs.begin(), inputs.end())) return it->second;
+  }
   return 0;
 }
 
-const std::vector<AigEdge>& ParamSymmetry::conjuncts_of(AigEdge x) {
-  auto it = conjuncts_.find(aig_id(x));
-  if (it != conjuncts_.end()) return it->second;
+std::span<const AigEdge> ParamSymmetry::conjuncts_of(AigEdge x) {
+  if (conjuncts_.has(aig_id(x))) return conjuncts_.at(aig_id(x));
   std::vector<AigEdge> out;
   conjuncts(x, out);
-  return conjuncts_.emplace(aig_id(x), std::move(out)).first->second;
+  return conjuncts_.put(aig_id(x), out);
 }
 
-const std::vector<AigEdge>* ParamSymmetry::support(AigEdge e) {
+std::optional<std::span<const AigEdge>> ParamSymmetry::support(AigEdge e) {
   // Per node, kept: its cone's leaves while they are few (sorted), or none.
   const AigManager& aig = model_.aig();
   if (big_.size() < aig.num_nodes()) big_.resize(aig.num_nodes(), 0);
   std::vector<AigEdge> stack{e};
   while (!stack.empty()) {
     const AigEdge x = stack.back();
-    if (big_[aig_id(x)] || support_.count(aig_id(x))) {
+    if (big_[aig_id(x)] || support_.has(aig_id(x))) {
       stack.pop_back();
       continue;
     }
     if (!aig.is_and(x)) {
-      support_[aig_id(x)] = x == AigManager::true_lit ? std::vector<AigEdge>{} : std::vector<AigEdge>{x};
+      support_.put(aig_id(x), x == AigManager::true_lit ? std::vector<AigEdge>{} : std::vector<AigEdge>{x});
       stack.pop_back();
       continue;
     }
     const AigEdge l = aig_regular(aig.left(x)), r = aig_regular(aig.right(x));
     bool ready = true;
     for (AigEdge k : {l, r})
-      if (!big_[aig_id(k)] && !support_.count(aig_id(k))) {
+      if (!big_[aig_id(k)] && !support_.has(aig_id(k))) {
         stack.push_back(k);
         ready = false;
       }
@@ -298,62 +315,79 @@ const std::vector<AigEdge>* ParamSymmetry::support(AigEdge e) {
       big_[aig_id(x)] = 1;
       continue;
     }
-    const std::vector<AigEdge>& a = support_.at(aig_id(l));
-    const std::vector<AigEdge>& b = support_.at(aig_id(r));
+    const std::span<const AigEdge> a = support_.at(aig_id(l));
+    const std::span<const AigEdge> b = support_.at(aig_id(r));
     std::vector<AigEdge> u;
     std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(u));
     if (u.size() > kTableLeaves)
       big_[aig_id(x)] = 1;
     else
-      support_.emplace(aig_id(x), std::move(u));
+      support_.put(aig_id(x), u);
   }
-  if (big_[aig_id(e)]) return nullptr;
-  return &support_.at(aig_id(e));
+  if (big_[aig_id(e)]) return std::nullopt;
+  return support_.at(aig_id(e));
 }
 
 void ParamSymmetry::table(AigEdge e, const std::vector<AigEdge>& leaves, std::vector<uint64_t>& out) {
   // Every assignment of the leaves, 64 to a word: leaf k is the k-th bit of
-  // the assignment's number.
+  // the assignment's number. Each node's words lie at an offset of one
+  // array, found through a table per node id stamped per call.
   const AigManager& aig = model_.aig();
   const size_t words = leaves.size() <= 6 ? 1 : size_t{1} << (leaves.size() - 6);
-  std::unordered_map<AigEdge, std::vector<uint64_t>> val;
+  if (table_stamp_.size() < aig.num_nodes()) {
+    table_stamp_.resize(aig.num_nodes(), 0);
+    table_at_.resize(aig.num_nodes(), 0);
+  }
+  const uint32_t now = ++table_now_;
+  assert(now != 0);
+  table_words_.clear();
+  auto known = [&](AigEdge x) { return table_stamp_[aig_id(x)] == now; };
+  auto place = [&](AigEdge x) {
+    const size_t at = table_words_.size();
+    table_words_.resize(at + words);
+    table_stamp_[aig_id(x)] = now;
+    table_at_[aig_id(x)] = at;
+    return at;
+  };
   for (size_t k = 0; k < leaves.size(); k++) {
-    std::vector<uint64_t> w(words);
+    const size_t at = place(leaves[k]);
     for (size_t i = 0; i < words; i++) {
       if (k < 6) {
         static constexpr uint64_t kBits[6] = {0xaaaaaaaaaaaaaaaaULL, 0xccccccccccccccccULL, 0xf0f0f0f0f0f0f0f0ULL,
                                               0xff00ff00ff00ff00ULL, 0xffff0000ffff0000ULL, 0xffffffff00000000ULL};
-        w[i] = kBits[k];
+        table_words_[at + i] = kBits[k];
       } else {
-        w[i] = ((i >> (k - 6)) & 1) ? ~uint64_t{0} : 0;
+        table_words_[at + i] = ((i >> (k - 6)) & 1) ? ~uint64_t{0} : 0;
       }
     }
-    val.emplace(leaves[k], std::move(w));
   }
-  val.emplace(AigManager::true_lit, std::vector<uint64_t>(words, ~uint64_t{0}));
+  {
+    const size_t at = place(AigManager::true_lit);
+    for (size_t i = 0; i < words; i++) table_words_[at + i] = ~uint64_t{0};
+  }
   std::vector<AigEdge> stack{aig_regular(e)};
   while (!stack.empty()) {
     const AigEdge x = stack.back();
-    if (val.count(x)) {
+    if (known(x)) {
       stack.pop_back();
       continue;
     }
     const AigEdge l = aig.left(x), r = aig.right(x);
-    const bool have_l = val.count(aig_regular(l)) != 0, have_r = val.count(aig_regular(r)) != 0;
+    const bool have_l = known(aig_regular(l)), have_r = known(aig_regular(r));
     if (!have_l || !have_r) {
       if (!have_l) stack.push_back(aig_regular(l));
       if (!have_r) stack.push_back(aig_regular(r));
       continue;
     }
-    std::vector<uint64_t> w(words);
-    const std::vector<uint64_t>& a = val.at(aig_regular(l));
-    const std::vector<uint64_t>& b = val.at(aig_regular(r));
+    const size_t at = place(x);
+    const size_t a = table_at_[aig_id(l)], b = table_at_[aig_id(r)];
     const uint64_t na = aig_is_neg(l) ? ~uint64_t{0} : 0, nb = aig_is_neg(r) ? ~uint64_t{0} : 0;
-    for (size_t i = 0; i < words; i++) w[i] = (a[i] ^ na) & (b[i] ^ nb);
-    val.emplace(x, std::move(w));
+    for (size_t i = 0; i < words; i++) table_words_[at + i] = (table_words_[a + i] ^ na) & (table_words_[b + i] ^ nb);
     stack.pop_back();
   }
-  out = val.at(aig_regular(e));
+  const size_t at = table_at_[aig_id(e)];
+  out.assign(table_words_.begin() + static_cast<std::ptrdiff_t>(at),
+             table_words_.begin() + static_cast<std::ptrdiff_t>(at + words));
   if (aig_is_neg(e))
     for (uint64_t& w : out) w = ~w;
   if (leaves.size() < 6)
@@ -384,11 +418,11 @@ bool ParamSymmetry::equivalent(AigEdge f, AigEdge g) {
   if (aig_is_neg(f) != aig_is_neg(g) || aig_id(f) >= kUnbuilt || aig_id(g) >= kUnbuilt) return false;
   // (the image reads the other leaf of a swap where the node reads one:
   // the same leaves only where it reads both, or neither)
-  const std::vector<AigEdge>* sf = support(aig_regular(f));
-  if (sf == nullptr) return false;
-  const std::vector<AigEdge>* sg = support(aig_regular(g));
-  if (sg == nullptr || *sf != *sg) return false;
-  const std::vector<AigEdge> leaves = *sf;
+  const std::optional<std::span<const AigEdge>> sf = support(aig_regular(f));
+  if (!sf) return false;
+  const std::optional<std::span<const AigEdge>> sg = support(aig_regular(g));
+  if (!sg || !std::equal(sf->begin(), sf->end(), sg->begin(), sg->end())) return false;
+  const std::vector<AigEdge> leaves(sf->begin(), sf->end());
   std::vector<uint64_t> tf, tg;
   table(f, leaves, tf);
   table(g, leaves, tg);
@@ -414,6 +448,7 @@ bool ParamSymmetry::join(size_t i, size_t j) {
   Map m, inverse;
   std::vector<AigEdge> fresh;
   int budget = kMatchBudget;
+  trail_.clear();
   m.emplace(a, b);
   inverse.emplace(b, a);
   fresh.push_back(a);
@@ -425,27 +460,23 @@ bool ParamSymmetry::join(size_t i, size_t j) {
     if (param_index_.count(u)) return false;  // it holds another parameter
     // A latch of few leaves whose next-state function reads u (one that
     // records u, say) goes with one that reads v in the same shape.
-    auto readers_u = roots_of_leaf_.find(u), readers_v = roots_of_leaf_.find(v);
-    if (readers_u != roots_of_leaf_.end() && readers_v != roots_of_leaf_.end()) {
-      for (uint32_t r : readers_u->second) {
+    const std::span<const uint32_t> readers_u = roots_of_leaf_.of(aig_id(u)), readers_v = roots_of_leaf_.of(aig_id(v));
+    if (!readers_u.empty() && !readers_v.empty()) {
+      for (uint32_t r : readers_u) {
         if (r == 0 || r > n) continue;
         const AigEdge w = model_.latches()[r - 1];
-        if (m.count(w) || inverse.count(w) || support(model_.next_of(w)) == nullptr) continue;
+        if (m.count(w) || inverse.count(w) || !support(model_.next_of(w))) continue;
         bool paired = false;
-        for (uint32_t r2 : readers_v->second) {
+        for (uint32_t r2 : readers_v) {
           if (r2 == 0 || r2 > n) continue;
           const AigEdge w2 = model_.latches()[r2 - 1];
           if (w2 == w || m.count(w2) || inverse.count(w2)) continue;
-          Map m2 = m, inverse2 = inverse;
-          std::vector<AigEdge> fresh2 = fresh;
-          int budget2 = budget;
-          if (!match(w, w2, m2, inverse2, fresh2, budget2) ||
-              !match(model_.next_of(w), model_.next_of(w2), m2, inverse2, fresh2, budget2))
+          const Trial trial{trail_.size(), fresh.size(), budget};
+          if (!match(w, w2, m, inverse, fresh, budget) ||
+              !match(model_.next_of(w), model_.next_of(w2), m, inverse, fresh, budget)) {
+            undo(trial, m, inverse, fresh, budget);
             continue;
-          m = std::move(m2);
-          inverse = std::move(inverse2);
-          fresh = std::move(fresh2);
-          budget = budget2;
+          }
           paired = true;
           break;
         }
@@ -455,20 +486,17 @@ bool ParamSymmetry::join(size_t i, size_t j) {
     // A small AND that reads u (a failure's latch tied to its record or
     // its input, say) goes with one of the same shape that reads v, where
     // there is one: it brings the rest of the structure.
-    if (aig_id(u) < fanout_.size() && aig_id(v) < fanout_.size())
-      for (uint32_t f : fanout_[aig_id(u)]) {
-        const std::vector<AigEdge>* sf = support(f << 1);
-        if (sf == nullptr || sf->size() > kTiedLeaves) continue;
-        for (uint32_t g : fanout_[aig_id(v)]) {
+    if (aig_id(u) < fanout_size_ && aig_id(v) < fanout_size_)
+      for (uint32_t f : fanout_.of(aig_id(u))) {
+        const std::optional<std::span<const AigEdge>> sf = support(f << 1);
+        if (!sf || sf->size() > kTiedLeaves) continue;
+        for (uint32_t g : fanout_.of(aig_id(v))) {
           if (g == f) continue;
-          Map m2 = m, inverse2 = inverse;
-          std::vector<AigEdge> fresh2 = fresh;
-          int budget2 = budget;
-          if (!match(f << 1, g << 1, m2, inverse2, fresh2, budget2)) continue;
-          m = std::move(m2);
-          inverse = std::move(inverse2);
-          fresh = std::move(fresh2);
-          budget = budget2;
+          const Trial trial{trail_.size(), fresh.size(), budget};
+          if (!match(f << 1, g << 1, m, inverse, fresh, budget)) {
+            undo(trial, m, inverse, fresh, budget);
+            continue;
+          }
           break;
         }
       }
@@ -491,8 +519,8 @@ bool ParamSymmetry::join(size_t i, size_t j) {
   // value onto those of its image, any other latch's onto its own.
   std::vector<uint32_t> reached;
   for (const auto& [u, v] : swap) {
-    auto it = roots_of_leaf_.find(u);
-    if (it != roots_of_leaf_.end()) reached.insert(reached.end(), it->second.begin(), it->second.end());
+    const std::span<const uint32_t> roots = roots_of_leaf_.of(aig_id(u));
+    reached.insert(reached.end(), roots.begin(), roots.end());
   }
   for (const auto& [u, v] : swap) {
     auto it = latch_index_.find(u);
@@ -502,7 +530,7 @@ bool ParamSymmetry::join(size_t i, size_t j) {
   }
   std::sort(reached.begin(), reached.end());
   reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
-  std::unordered_map<uint32_t, AigEdge> image;
+  Images& image = image_;
   swap_images(swap, image);
   for (uint32_t r : reached) {
     AigEdge target = roots_[r];
@@ -515,8 +543,8 @@ bool ParamSymmetry::join(size_t i, size_t j) {
         target = next ? model_.next_of(model_.latches()[k2]) : model_.init_of(model_.latches()[k2]);
       }
     }
-    auto it = image.find(aig_id(roots_[r]));
-    const AigEdge swapped = it == image.end() ? roots_[r] : it->second ^ (roots_[r] & 1u);
+    const AigEdge* to = image.find(aig_id(roots_[r]));
+    const AigEdge swapped = to == nullptr ? roots_[r] : *to ^ (roots_[r] & 1u);
     if (swapped != target && !equivalent(swapped, target)) return false;
   }
   // Joined: every permutation of the classes' union is a product of swaps.

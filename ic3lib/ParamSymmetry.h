@@ -6,13 +6,17 @@
 // of each region it finds instead of finding them one by one.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "ic3lib/Model.h"
+#include "ic3lib/NodeRuns.h"
 #include "ic3lib/Prover.h"
 
 namespace zorlic3 {
@@ -43,23 +47,69 @@ class ParamSymmetry {
   // extending the map of leaves; false when they differ in shape or the map
   // would not be one to one.
   bool match(AigEdge x, AigEdge y, Map& m, Map& inverse, std::vector<AigEdge>& fresh, int& budget);
-  // The swap's image of every node above its leaves (node id -> edge;
-  // nodes absent stand for themselves).
-  void swap_images(const Map& swap, std::unordered_map<uint32_t, AigEdge>& image);
+  // A match tried on top of the current one: where it fails, the leaves it
+  // paired (the trail past its mark), the leaves it found and the budget it
+  // spent are given back, and the current match is as it was.
+  struct Trial {
+    size_t trail, fresh;
+    int budget;
+  };
+  void undo(const Trial& t, Map& m, Map& inverse, std::vector<AigEdge>& fresh, int& budget);
+  std::vector<AigEdge> trail_;  // the leaves match paired, in order
+  // Per node id: its image under the swap being checked (nodes without
+  // one stand for themselves), stamped with the check's number, and the ids
+  // that have one.
+  class Images {
+   public:
+    void clear(size_t nodes) {
+      if (stamp_.size() < nodes) {
+        stamp_.resize(nodes, 0);
+        to_.resize(nodes, 0);
+      }
+      now_++;
+      assert(now_ != 0);
+      ids_.clear();
+    }
+    const AigEdge* find(uint32_t n) const { return n < stamp_.size() && stamp_[n] == now_ ? &to_[n] : nullptr; }
+    void set(uint32_t n, AigEdge e) {
+      if (stamp_.size() <= n) {
+        stamp_.resize(size_t{n} + 1, 0);
+        to_.resize(size_t{n} + 1, 0);
+      }
+      if (stamp_[n] != now_) ids_.push_back(n);
+      stamp_[n] = now_;
+      to_[n] = e;
+    }
+    size_t size() const { return ids_.size(); }
+    const std::vector<uint32_t>& ids() const { return ids_; }
+
+   private:
+    std::vector<uint32_t> stamp_, ids_;
+    std::vector<AigEdge> to_;
+    uint32_t now_ = 0;
+  };
+  Images image_;
+  // The swap's image of every node above its leaves.
+  void swap_images(const Map& swap, Images& image);
   // Whether f and g are the same function, by an exact check that is
   // cheap: the same truth table over a few leaves.
   bool equivalent(AigEdge f, AigEdge g);
   // The leaves of e's cone (sorted), kept per node; none when they pass
   // kTableLeaves.
-  const std::vector<AigEdge>* support(AigEdge e);
-  std::unordered_map<uint32_t, std::vector<AigEdge>> support_;
+  std::optional<std::span<const AigEdge>> support(AigEdge e);
+  NodeRuns support_;
   std::vector<unsigned char> big_;
   void table(AigEdge e, const std::vector<AigEdge>& leaves, std::vector<uint64_t>& out);
+  // table's words per node: stamp and offset per node id, and the words.
+  std::vector<uint32_t> table_stamp_;
+  std::vector<size_t> table_at_;
+  std::vector<uint64_t> table_words_;
+  uint32_t table_now_ = 0;
   // The inputs of the AND tree at e (through its positive AND edges), sorted.
   void conjuncts(AigEdge e, std::vector<AigEdge>& out);
   // The same, kept per node.
-  const std::vector<AigEdge>& conjuncts_of(AigEdge x);
-  std::unordered_map<uint32_t, std::vector<AigEdge>> conjuncts_;
+  std::span<const AigEdge> conjuncts_of(AigEdge x);
+  NodeRuns conjuncts_;
   // Per node id: whether it lies inside an AND tree (an AND node read only
   // positively and only by ANDs, no function of its own).
   std::vector<unsigned char> inside_;
@@ -67,7 +117,7 @@ class ParamSymmetry {
   // 0 for none; the nodes of at most kLookedUpInputs inputs are looked up.
   uint32_t node_with_conjuncts(const std::vector<AigEdge>& inputs);
   static constexpr size_t kLookedUpInputs = 16;
-  std::unordered_map<uint64_t, std::vector<uint32_t>> by_conjuncts_;
+  std::vector<std::pair<uint64_t, uint32_t>> by_conjuncts_;  // (hash of the inputs, node), sorted
   bool by_conjuncts_made_ = false;
   // The first node above n that is not inside an AND tree with a single
   // reader (n itself where it is not), kept per node.
@@ -94,8 +144,9 @@ class ParamSymmetry {
   // latch's next-state function and initial value; per leaf, those reading it.
   std::vector<AigEdge> roots_;
   std::unordered_map<AigEdge, size_t> latch_index_;
-  std::unordered_map<AigEdge, std::vector<uint32_t>> roots_of_leaf_;
-  std::vector<std::vector<uint32_t>> fanout_;  // per node id: the AND nodes reading it
+  NodeLists roots_of_leaf_;  // by the leaf's node id
+  NodeLists fanout_;         // per node id: the AND nodes reading it
+  size_t fanout_size_ = 0;   // past the last node read by an AND
   // Union-find over the parameters; each class's members at its root.
   std::vector<size_t> parent_;
   std::vector<std::vector<uint32_t>> members_;

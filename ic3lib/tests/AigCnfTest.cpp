@@ -7,14 +7,17 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "Ic3TestUtil.h"
 #include "ic3lib/Aig.h"
 #include "ic3lib/CnfEncoder.h"
 #include "ic3lib/FlatMap.h"
 #include "ic3lib/Model.h"
+#include "ic3lib/NodeRuns.h"
 #include "ic3lib/SatSolver.h"
 #include "ic3lib/TernarySim.h"
 #include "ic3lib/Unroller.h"
@@ -126,6 +129,59 @@ TEST(FlatMap64, AgreesWithAStandardMapThroughGrowth) {
     EXPECT_EQ(m.find(k) != nullptr, want.count(k) != 0);
   }
   EXPECT_EQ(FlatMap64().find(0), nullptr);
+  // A key with all bits set (a hash may be one) is kept as its stand-in.
+  FlatMap64 full;
+  full[FlatMap64::storable(~uint64_t{0})] = 7;
+  ASSERT_NE(full.find(FlatMap64::storable(~uint64_t{0})), nullptr);
+  EXPECT_EQ(*full.find(FlatMap64::storable(~uint64_t{0})), 7u);
+  EXPECT_EQ(full.size(), 1u);
+}
+
+TEST(NodeRuns, RunsStayWhereTheyWerePutWhileOthersAreAdded) {
+  // Runs of random lengths (empty ones, and some longer than a block) for
+  // nodes in random order: each run read back, through the span returned
+  // when it was put, after every later one was added.
+  std::mt19937 rng(5);
+  NodeRuns runs;
+  std::vector<std::vector<uint32_t>> want(5000);
+  std::vector<std::span<const uint32_t>> given(want.size());
+  std::vector<uint32_t> order(want.size());
+  for (uint32_t n = 0; n < order.size(); n++) order[n] = n;
+  std::shuffle(order.begin(), order.end(), rng);
+  for (uint32_t n : order) {
+    if (n % 3 == 0) continue;  // a node without a run
+    const size_t len = n % 997 == 1 ? 40000 : rng() % 40;
+    for (size_t k = 0; k < len; k++) want[n].push_back(static_cast<uint32_t>(rng()));
+    ASSERT_FALSE(runs.has(n));
+    given[n] = runs.put(n, want[n]);
+  }
+  for (uint32_t n = 0; n < want.size(); n++) {
+    ASSERT_EQ(runs.has(n), n % 3 != 0) << n;
+    if (n % 3 == 0) continue;
+    const std::span<const uint32_t> got = runs.at(n);
+    ASSERT_TRUE(std::equal(got.begin(), got.end(), want[n].begin(), want[n].end())) << n;
+    ASSERT_TRUE(std::equal(given[n].begin(), given[n].end(), want[n].begin(), want[n].end())) << n;
+  }
+  EXPECT_FALSE(runs.has(1u << 20));
+}
+
+TEST(NodeLists, KeepTheOrderOfThePairsPerNode) {
+  std::mt19937 rng(9);
+  const size_t nodes = 300;
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  std::vector<std::vector<uint32_t>> want(nodes);
+  for (int i = 0; i < 5000; i++) {
+    const uint32_t n = rng() % 97 == 0 ? static_cast<uint32_t>(nodes - 1) : static_cast<uint32_t>(rng() % 200);
+    pairs.emplace_back(n, static_cast<uint32_t>(rng()));
+    want[n].push_back(pairs.back().second);
+  }
+  const NodeLists lists(nodes, pairs);
+  for (uint32_t n = 0; n < nodes; n++) {
+    const std::span<const uint32_t> got = lists.of(n);
+    ASSERT_TRUE(std::equal(got.begin(), got.end(), want[n].begin(), want[n].end())) << n;
+  }
+  EXPECT_TRUE(lists.of(static_cast<uint32_t>(nodes)).empty());
+  EXPECT_TRUE(NodeLists().of(0).empty());
 }
 
 TEST(CnfEncoder, EncodedLiteralsEqualTheirFunctions) {
