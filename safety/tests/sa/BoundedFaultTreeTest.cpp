@@ -676,18 +676,28 @@ TEST(ParamFaultTree, ParameterLayerIsRemoved) {
   }
 }
 
+// The failure variables of a loaded model: the sequence (owned) and its
+// elements in order.
+struct FailureVars {
+  explicit FailureVars(PellumEnv* env) {
+    NodeSeq* vars = nullptr;
+    get_failure_variables(PellumEnv_get<BddEnc>(env, ENV_BDD_ENCODER), is_failure_var, &vars, nullptr, nullptr);
+    seq.reset(vars);
+    for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it))
+      nodes.push_back(NodeSeq_get_elem_at(vars, it));
+  }
+  OwnedNodeSeq seq;
+  std::vector<Node*> nodes;
+};
+
 // The exact probability of a union of cut sets, negated literals included,
 // against the sum over all configurations.
 TEST(ParamFaultTree, ProbabilityOfCutSetsHonoursNegatedLiterals) {
   BoundedEnv s;
   ASSERT_TRUE(s.load_both(kModes)) << s.err();
-  NodeSeq* vars = nullptr;
-  get_failure_variables(PellumEnv_get<BddEnc>(s.env(), ENV_BDD_ENCODER), is_failure_var, &vars, nullptr, nullptr);
+  const FailureVars vars(s.env());
   NodeMgr* nm = PellumEnv_get<NodeMgr>(s.env(), ENV_NODE_MGR);
-  std::vector<Node*> v;
-  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-    v.push_back(NodeSeq_get_elem_at(vars, it));
-  }
+  const std::vector<Node*>& v = vars.nodes;
   ASSERT_EQ(3u, v.size());
   double p[3];  // the task's probabilities, in list order
   for (int j = 0; j < 3; ++j) p[j] = Sa_get_task(s.env())->var_probability(sa_sprint(s.env(), v[j]).c_str());
@@ -715,9 +725,8 @@ TEST(ParamFaultTree, ProbabilityOfCutSetsHonoursNegatedLiterals) {
       for (int j = 0; j < 3; ++j) w *= ((m >> j) & 1) != 0 ? p[j] : 1.0 - p[j];
       expected += w;
     }
-    EXPECT_NEAR(expected, cutsets_probability(s.env(), vars, cut_sets), 1e-12) << c.size();
+    EXPECT_NEAR(expected, cutsets_probability(s.env(), vars.seq.get(), cut_sets), 1e-12) << c.size();
   }
-  NodeSeq_destroy(vars);
 }
 
 // The cut sets of a region (a disjunction of conjunctions of literals,
@@ -728,16 +737,13 @@ TEST(ParamFaultTree, ProbabilityOfCutSetsHonoursNegatedLiterals) {
 TEST(ParamFaultTree, CutSetsOfARegionAreItsMinimalConjunctions) {
   BoundedEnv s;
   ASSERT_TRUE(s.load_both(kModes)) << s.err();
-  NodeSeq* vars = nullptr;
-  get_failure_variables(PellumEnv_get<BddEnc>(s.env(), ENV_BDD_ENCODER), is_failure_var, &vars, nullptr, nullptr);
   NodeMgr* nm = PellumEnv_get<NodeMgr>(s.env(), ENV_NODE_MGR);
   std::vector<Node*> literals;
-  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it)) {
-    Node* v = NodeSeq_get_elem_at(vars, it);
+  const FailureVars vars(s.env());
+  for (Node* v : vars.nodes) {
     literals.push_back(v);
     literals.push_back(NodeMgr_find_node(nm, NOT, v, nullptr));
   }
-  NodeSeq_destroy(vars);
   ASSERT_EQ(6u, literals.size());
   Node* truth[2] = {NodeMgr_find_node(nm, FALSEEXP, nullptr, nullptr),
                     NodeMgr_find_node(nm, TRUEEXP, nullptr, nullptr)};
@@ -794,16 +800,13 @@ TEST(ParamFaultTree, CutSetsOfARegionAreItsMinimalConjunctions) {
 TEST(ParamFaultTree, CutSetsOfRegionClausesAreThoseOfTheRegionsExpression) {
   BoundedEnv s;
   ASSERT_TRUE(s.load_both(kModes)) << s.err();
-  NodeSeq* vars = nullptr;
-  get_failure_variables(PellumEnv_get<BddEnc>(s.env(), ENV_BDD_ENCODER), is_failure_var, &vars, nullptr, nullptr);
   NodeMgr* nm = PellumEnv_get<NodeMgr>(s.env(), ENV_NODE_MGR);
   ExprMgr* em = PellumEnv_get<ExprMgr>(s.env(), ENV_EXPR_MANAGER);
   SaParamMap map;
   std::vector<Node*> params;
   std::vector<Node*> failed;
-  for (NodeSeqIter it = NodeSeq_get_first_iter(vars); !NodeSeqIter_is_end(it); it = NodeSeqIter_get_next(it))
-    failed.push_back(sa_away_from_nominal_expr(s.env(), NodeSeq_get_elem_at(vars, it)));
-  NodeSeq_destroy(vars);
+  const FailureVars vars(s.env());
+  for (Node* v : vars.nodes) failed.push_back(sa_away_from_nominal_expr(s.env(), v));
   ASSERT_EQ(3u, failed.size());
   for (std::size_t i = 0; i < 5; ++i) {
     const std::string name = "p" + std::to_string(i);
