@@ -534,7 +534,13 @@ bool ParamIC3::record_images(FrameSolver& q, const std::vector<uint32_t>& region
   // gate); the search then finds one region per family, and the queries
   // that find the first few of each (one event swapped for another)
   // suggest the swaps.
-  if (!symmetry_) symmetry_ = std::make_unique<ParamSymmetry>(*model_, params_, property_lit());
+  if (!symmetry_) {
+    symmetry_ = std::make_unique<ParamSymmetry>(*model_, params_, property_lit());
+    // (the events of a gate are mostly declared one after another: their
+    // swaps, checked before the first images, make the classes whole
+    // before the search would suggest them one region at a time)
+    symmetry_->join_neighbours(1);
+  }
   // (once no swap is checked and none was a symmetry, no region has an
   // image: nothing is kept)
   if (!symmetry_->checking() && !symmetry_->found()) return true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <functional>
 #include <iterator>
 
 #include "ic3lib/Unroller.h"
@@ -36,6 +37,7 @@ ParamSymmetry::ParamSymmetry(Model& model, const LitVec& params, AigEdge propert
   readers_.resize(params_.size());
   if (!usable_) return;
   const AigManager& aig = model_.aig();
+  graph_nodes_ = static_cast<uint32_t>(aig.num_nodes());
   roots_.push_back(property_);
   for (size_t k = 0; k < model_.latches().size(); k++) latch_index_[model_.latches()[k]] = k;
   for (AigEdge l : model_.latches()) roots_.push_back(model_.next_of(l));
@@ -134,7 +136,7 @@ void ParamSymmetry::undo(const Trial& t, Map& m, Map& inverse, std::vector<AigEd
   budget = t.budget;
 }
 
-void ParamSymmetry::swap_images(const Map& swap, Images& image) {
+bool ParamSymmetry::swap_images(const Map& swap, Images& image) {
   // The nodes above the moved leaves, in the order of their ids (children
   // first), each the AND of its children's images; where that differs from
   // the node but is the same function (a swap within a gate's inputs), the
@@ -173,6 +175,7 @@ void ParamSymmetry::swap_images(const Map& swap, Images& image) {
   // where those are its inputs again in another order.
   std::vector<AigEdge> mapped, changed, images;
   for (uint32_t n : nodes) {
+    if (image.size() > kImageBudget) return false;
     const AigEdge x = n << 1;
     if (!aig.is_and(x) || inside_[n]) continue;
     const std::span<const AigEdge> inputs = conjuncts_of(x);
@@ -205,6 +208,9 @@ void ParamSymmetry::swap_images(const Map& swap, Images& image) {
     // A node of the graph with just these inputs stands for the image (a
     // gate of the other structure, built alike); else a wide AND whose
     // inputs changed stands for a fresh node that is no other: not built.
+    // (a node whose values the swap changes is no other: its image need
+    // not be proved different)
+    const bool alike = !changed_by_swap(n);
     bool wide = inputs.size() > kBuiltInputs;
     for (AigEdge e : images) wide = wide || aig_id(e) >= kUnbuilt;
     if (!wide || inputs.size() <= kLookedUpInputs) {
@@ -228,9 +234,10 @@ void ParamSymmetry::swap_images(const Map& swap, Images& image) {
     mapped.erase(std::unique(mapped.begin(), mapped.end()), mapped.end());
     AigEdge y = AigManager::true_lit;
     for (AigEdge e : mapped) y = aig.make_and(y, e);
-    if (y == x || equivalent(x, y)) continue;
+    if (y == x || (alike && equivalent(x, y))) continue;
     image.set(n, y);
   }
+  return true;
 }
 
 uint32_t ParamSymmetry::tree_top(uint32_t n) {
@@ -411,11 +418,78 @@ void ParamSymmetry::conjuncts(AigEdge e, std::vector<AigEdge>& out) {
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
+bool ParamSymmetry::common_cut(AigEdge f, AigEdge g, std::vector<AigEdge>& out) {
+  // Below f and g, the walk passes the nodes the swap changes (those with
+  // an image, those it built, those inside an AND tree) and stops at the
+  // others: each is then one variable of the truth tables, whatever it
+  // reads. Any cut gives an exact check (two functions alike over free
+  // variables stay alike whatever the variables stand for); this one is
+  // where the two sides meet again, as in a counting chain whose order of
+  // inputs the swap changes.
+  const AigManager& aig = model_.aig();
+  if (cut_stamp_.size() < aig.num_nodes()) cut_stamp_.resize(aig.num_nodes(), 0);
+  if (opened_.size() < aig.num_nodes()) opened_.resize(aig.num_nodes(), 0);
+  const uint32_t now = ++cut_now_;
+  assert(now != 0);
+  out.clear();
+  std::vector<AigEdge> stack;
+  for (AigEdge r : {aig_regular(f), aig_regular(g)}) {
+    if (cut_stamp_[aig_id(r)] == now) continue;
+    cut_stamp_[aig_id(r)] = now;
+    if (aig.is_and(r)) {
+      stack.push_back(aig_regular(aig.left(r)));
+      stack.push_back(aig_regular(aig.right(r)));
+    } else if (r != AigManager::true_lit) {
+      out.push_back(r);
+    }
+  }
+  while (!stack.empty()) {
+    const AigEdge x = stack.back();
+    stack.pop_back();
+    const uint32_t n = aig_id(x);
+    if (cut_stamp_[n] == now || x == AigManager::true_lit) continue;
+    cut_stamp_[n] = now;
+    const bool passed = aig.is_and(x) && (n >= graph_nodes_ || image_.find(n) != nullptr ||
+                                          (n < inside_.size() && inside_[n] != 0) || opened_[n] == opened_now_);
+    if (!passed) {
+      out.push_back(x);
+      if (out.size() > kCutLeaves) return false;
+      continue;
+    }
+    stack.push_back(aig_regular(aig.left(x)));
+    stack.push_back(aig_regular(aig.right(x)));
+  }
+  std::sort(out.begin(), out.end());
+  return true;
+}
+
 bool ParamSymmetry::equivalent(AigEdge f, AigEdge g) {
-  // An exact check only: the same truth table over a few leaves (a gate
-  // that counts its inputs). Anything else is taken as different.
+  // An exact check only: the same truth table over a few nodes below both
+  // or over a few leaves (a gate that counts its inputs). Anything else is
+  // taken as different.
   if (f == g) return true;
   if (aig_is_neg(f) != aig_is_neg(g) || aig_id(f) >= kUnbuilt || aig_id(g) >= kUnbuilt) return false;
+  {
+    // (one side may read an unchanged gate where the other reads its
+    // inputs, as an AND tree taken whole does: where the tables differ,
+    // the gates of the cut are opened, a few times)
+    ++opened_now_;
+    assert(opened_now_ != 0);
+    std::vector<AigEdge> cut;
+    std::vector<uint64_t> tf, tg;
+    for (int round = 0; round < kCutOpenings && common_cut(f, g, cut); round++) {
+      table(f, cut, tf);
+      table(g, cut, tg);
+      if (tf == tg) return true;
+      bool opened = false;
+      for (AigEdge e : cut)
+        if (model_.aig().is_and(e)) {
+          opened_[aig_id(e)] = opened_now_;
+          opened = true;
+        }
+      if (!opened) break;
+    }
+  }
   // (the image reads the other leaf of a swap where the node reads one:
   // the same leaves only where it reads both, or neither)
   const std::optional<std::span<const AigEdge>> sf = support(aig_regular(f));
@@ -427,6 +501,109 @@ bool ParamSymmetry::equivalent(AigEdge f, AigEdge g) {
   table(f, leaves, tf);
   table(g, leaves, tg);
   return tf == tg;
+}
+
+AigEdge ParamSymmetry::target_of(uint32_t r, const Map& swap) const {
+  // The property maps onto itself, a moved latch's next-state function and
+  // initial value onto those of its image, any other latch's onto its own.
+  if (r == 0) return roots_[0];
+  const size_t n = model_.latches().size();
+  const size_t k = (r - 1) % n;
+  auto it = swap.find(model_.latches()[k]);
+  if (it == swap.end()) return roots_[r];
+  const AigEdge to = model_.latches()[latch_index_.at(it->second)];
+  return r - 1 < n ? model_.next_of(to) : model_.init_of(to);
+}
+
+void ParamSymmetry::simulate_graph() {
+  // (a node's children have smaller ids: one pass in the order of ids)
+  const AigManager& aig = model_.aig();
+  sim_.assign(size_t{graph_nodes_} * kSimWords, 0);
+  uint64_t state = 0x9e3779b97f4a7c15ULL;
+  auto draw = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (uint32_t n = 0; n < graph_nodes_; n++) {
+    uint64_t* w = &sim_[size_t{n} * kSimWords];
+    const AigEdge x = n << 1;
+    if (x == AigManager::true_lit) {
+      std::fill(w, w + kSimWords, ~uint64_t{0});
+    } else if (!aig.is_and(x)) {
+      for (size_t k = 0; k < kSimWords; k++) {
+        uint64_t v = draw();
+        for (size_t t = 0; t < k; t++) v &= draw();
+        w[k] = v;
+      }
+    } else {
+      const AigEdge l = aig.left(x), r = aig.right(x);
+      const uint64_t* a = base_sim(aig_id(l));
+      const uint64_t* b = base_sim(aig_id(r));
+      const uint64_t na = aig_is_neg(l) ? ~uint64_t{0} : 0, nb = aig_is_neg(r) ? ~uint64_t{0} : 0;
+      for (size_t k = 0; k < kSimWords; k++) w[k] = (a[k] ^ na) & (b[k] ^ nb);
+    }
+  }
+}
+
+void ParamSymmetry::simulate_swap(const Map& swap) {
+  // The graph again with every moved leaf given its image's values: a
+  // function the swap maps onto another has then the other's values. Event
+  // driven: a node is simulated again when a child's values changed, and
+  // kept (and its readers simulated) only when its own did.
+  const AigManager& aig = model_.aig();
+  if (swap_stamp_.size() < graph_nodes_) {
+    swap_stamp_.resize(graph_nodes_, 0);
+    swap_at_.resize(graph_nodes_, 0);
+    queued_.resize(graph_nodes_, 0);
+  }
+  const uint32_t now = ++swap_now_;
+  assert(now != 0);
+  swap_words_.clear();
+  std::vector<uint32_t>& heap = sim_heap_;
+  heap.clear();
+  auto keep = [&](uint32_t n, const uint64_t* words) {
+    swap_stamp_[n] = now;
+    swap_at_[n] = swap_words_.size();
+    swap_words_.insert(swap_words_.end(), words, words + kSimWords);
+    if (n >= fanout_size_) return;
+    for (uint32_t p : fanout_.of(n))
+      if (queued_[p] != now) {
+        queued_[p] = now;
+        heap.push_back(p);
+        std::push_heap(heap.begin(), heap.end(), std::greater<>());
+      }
+  };
+  for (const auto& [u, v] : swap)
+    if (aig_id(u) < graph_nodes_ && aig_id(v) < graph_nodes_) keep(aig_id(u), base_sim(aig_id(v)));
+  uint64_t words[kSimWords];
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+    const uint32_t n = heap.back();
+    heap.pop_back();
+    const AigEdge l = aig.left(n << 1), r = aig.right(n << 1);
+    const uint64_t na = aig_is_neg(l) ? ~uint64_t{0} : 0, nb = aig_is_neg(r) ? ~uint64_t{0} : 0;
+    const uint64_t* a = swapped_sim(aig_id(l));
+    const uint64_t* b = swapped_sim(aig_id(r));
+    for (size_t t = 0; t < kSimWords; t++) words[t] = (a[t] ^ na) & (b[t] ^ nb);
+    const uint64_t* base = base_sim(n);
+    if (!std::equal(words, words + kSimWords, base)) keep(n, words);
+  }
+}
+
+const uint64_t* ParamSymmetry::swapped_sim(uint32_t n) const {
+  return n < swap_stamp_.size() && swap_stamp_[n] == swap_now_ ? &swap_words_[swap_at_[n]] : base_sim(n);
+}
+
+bool ParamSymmetry::simulated_onto(AigEdge e, AigEdge target) const {
+  if (aig_id(e) >= graph_nodes_ || aig_id(target) >= graph_nodes_) return true;  // (not simulated)
+  const uint64_t* a = swapped_sim(aig_id(e));
+  const uint64_t* b = base_sim(aig_id(target));
+  const uint64_t flip = aig_is_neg(e) != aig_is_neg(target) ? ~uint64_t{0} : 0;
+  for (size_t k = 0; k < kSimWords; k++)
+    if ((a[k] ^ flip) != b[k]) return false;
+  return true;
 }
 
 bool ParamSymmetry::join(size_t i, size_t j) {
@@ -530,19 +707,16 @@ bool ParamSymmetry::join(size_t i, size_t j) {
   }
   std::sort(reached.begin(), reached.end());
   reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+  // Random values first: a swap that changes those of a function it
+  // reaches is no symmetry, found without building its images.
+  if (sim_.empty()) simulate_graph();
+  simulate_swap(swap);
+  for (uint32_t r : reached)
+    if (!simulated_onto(roots_[r], target_of(r, swap))) return false;
   Images& image = image_;
-  swap_images(swap, image);
+  if (!swap_images(swap, image)) return false;
   for (uint32_t r : reached) {
-    AigEdge target = roots_[r];
-    if (r > 0) {
-      const size_t k = (r - 1) % n;
-      const bool next = r - 1 < n;
-      auto it = swap.find(model_.latches()[k]);
-      if (it != swap.end()) {
-        const size_t k2 = latch_index_.at(it->second);
-        target = next ? model_.next_of(model_.latches()[k2]) : model_.init_of(model_.latches()[k2]);
-      }
-    }
+    const AigEdge target = target_of(r, swap);
     const AigEdge* to = image.find(aig_id(roots_[r]));
     const AigEdge swapped = to == nullptr ? roots_[r] : *to ^ (roots_[r] & 1u);
     if (swapped != target && !equivalent(swapped, target)) return false;
@@ -555,6 +729,16 @@ bool ParamSymmetry::join(size_t i, size_t j) {
   members_[rj].clear();
   joined_++;
   return true;
+}
+
+void ParamSymmetry::join_neighbours(size_t distance) {
+  for (size_t i = 0; i < params_.size() && usable_; i++)
+    for (size_t d = 1; d <= distance && i + d < params_.size(); d++) {
+      if (find(i) == find(i + d)) continue;
+      const uint64_t checks = checks_;
+      join(i, i + d);
+      checks_ = checks;
+    }
 }
 
 void ParamSymmetry::images(const std::vector<uint32_t>& region, size_t limit, std::vector<std::vector<uint32_t>>& out) {

@@ -32,6 +32,10 @@ class ParamSymmetry {
   // is a symmetry; when it is, their classes join (every permutation within
   // a class is then one too). Each pair is checked once.
   bool join(size_t i, size_t j);
+  // Every swap of parameters at most `distance` apart in their order (the
+  // events of one gate, as a tree is written, sit together), checked at
+  // once and not counted among the swaps suggested.
+  void join_neighbours(size_t distance);
   // Whether swaps are still checked (after many that are no symmetry they
   // are not), and whether one was a symmetry.
   bool checking() const { return usable_; }
@@ -89,11 +93,48 @@ class ParamSymmetry {
     uint32_t now_ = 0;
   };
   Images image_;
-  // The swap's image of every node above its leaves.
-  void swap_images(const Map& swap, Images& image);
+  // The swap's image of every node above its leaves; false once more than
+  // kImageBudget nodes have one (the images of a symmetry meet the graph
+  // again within a gate or two: a swap whose images spread is taken as
+  // none).
+  bool swap_images(const Map& swap, Images& image);
+  static constexpr size_t kImageBudget = 256;
+  // What root r (an index into roots_) maps onto under a symmetry.
+  AigEdge target_of(uint32_t r, const Map& swap) const;
   // Whether f and g are the same function, by an exact check that is
-  // cheap: the same truth table over a few leaves.
+  // cheap: the same truth table over a few nodes below both, those of a
+  // common cut, or over a few leaves.
   bool equivalent(AigEdge f, AigEdge g);
+  // The nodes where the walk down from f and g stops (sorted): leaves, and
+  // the nodes of the graph that the swap being checked leaves as they are
+  // (no image, not inside an AND tree, not opened); false when they pass
+  // kCutLeaves.
+  bool common_cut(AigEdge f, AigEdge g, std::vector<AigEdge>& out);
+  static constexpr size_t kCutLeaves = 12;
+  static constexpr int kCutOpenings = 3;
+  std::vector<uint32_t> opened_;  // the gates the walk passes as well (stamped per check)
+  uint32_t opened_now_ = 0;
+  // The graph's nodes under random values of the leaves (kSimWords words
+  // each, a leaf true in word k with chance 2^-(k+1)), simulated at the
+  // first check, and where the swap being checked changes them (stamped per
+  // check): a node whose values change is not mapped onto itself.
+  static constexpr size_t kSimWords = 8;
+  void simulate_graph();
+  void simulate_swap(const Map& swap);
+  const uint64_t* base_sim(uint32_t n) const { return &sim_[size_t{n} * kSimWords]; }
+  const uint64_t* swapped_sim(uint32_t n) const;
+  bool changed_by_swap(uint32_t n) const { return n < swap_stamp_.size() && swap_stamp_[n] == swap_now_; }
+  // Whether the swapped function of e has the values of target.
+  bool simulated_onto(AigEdge e, AigEdge target) const;
+  std::vector<uint64_t> sim_;
+  std::vector<uint32_t> swap_stamp_;
+  std::vector<size_t> swap_at_;
+  std::vector<uint64_t> swap_words_;
+  std::vector<uint32_t> queued_, sim_heap_;
+  uint32_t swap_now_ = 0;
+  std::vector<uint32_t> cut_stamp_;
+  uint32_t cut_now_ = 0;
+  uint32_t graph_nodes_ = 0;  // the nodes of the graph when the symmetries were set up
   // The leaves of e's cone (sorted), kept per node; none when they pass
   // kTableLeaves.
   std::optional<std::span<const AigEdge>> support(AigEdge e);

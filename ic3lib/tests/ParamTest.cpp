@@ -322,10 +322,12 @@ struct FaultFormula {
   unsigned P = 0;
   Shape shape = kAtOnce;
   // Nodes: leaves 0..P-1 are the faults; each later node is an operation
-  // (0 AND, 1 OR, 2 two of three) over earlier nodes.
+  // (0 AND, 1 OR, 2 two of three, 3 at least k of its inputs, counted by a
+  // chain that takes the inputs in their order) over earlier nodes.
   struct Node {
     int op;
     std::vector<unsigned> in;
+    unsigned k = 0;
   };
   std::vector<Node> nodes;
   bool holds(unsigned faults) const;
@@ -347,7 +349,7 @@ bool FaultFormula::holds(unsigned faults) const {
   for (const Node& n : nodes) {
     unsigned t = 0;
     for (unsigned i : n.in) t += v[i] ? 1 : 0;
-    v.push_back(n.op == 0 ? t == n.in.size() : n.op == 1 ? t > 0 : t >= 2);
+    v.push_back(n.op == 0 ? t == n.in.size() : n.op == 1 ? t > 0 : n.op == 2 ? t >= 2 : t >= n.k);
   }
   return v.back();
 }
@@ -384,6 +386,13 @@ std::string FaultFormula::aag() const {
     if (n.op == 2) {
       const unsigned a = sig[n.in[0]], b = sig[n.in[1]], c = sig[n.in[2]];
       o = OR(OR(AND(a, b), AND(a, c)), AND(b, c));
+    } else if (n.op == 3) {
+      // at[j]: at least j of the inputs so far (at[0] true)
+      std::vector<unsigned> at(n.k + 1, 0);
+      at[0] = 1;
+      for (unsigned i : n.in)
+        for (unsigned j = n.k; j >= 1; j--) at[j] = OR(at[j], AND(at[j - 1], sig[i]));
+      o = at[n.k];
     } else {
       o = sig[n.in[0]];
       for (size_t i = 1; i < n.in.size(); i++) o = n.op == 0 ? AND(o, sig[n.in[i]]) : OR(o, sig[n.in[i]]);
@@ -398,7 +407,7 @@ std::string FaultFormula::aag() const {
   return t.str();
 }
 
-FaultFormula random_fault_formula(std::mt19937& rng, unsigned P, FaultFormula::Shape shape) {
+FaultFormula random_fault_formula(std::mt19937& rng, unsigned P, FaultFormula::Shape shape, bool counting = false) {
   FaultFormula f;
   f.P = P;
   f.shape = shape;
@@ -410,6 +419,10 @@ FaultFormula random_fault_formula(std::mt19937& rng, unsigned P, FaultFormula::S
     const int op = open.size() >= 3 && rng() % 4 == 0 ? 2 : static_cast<int>(rng() % 2);
     const size_t k = op == 2 ? 3 : std::min<size_t>(open.size(), 2 + rng() % 2);
     FaultFormula::Node n{op, std::vector<unsigned>(open.end() - static_cast<std::ptrdiff_t>(k), open.end())};
+    if (counting && n.in.size() >= 2 && rng() % 3 == 0) {
+      n.op = 3;
+      n.k = 1 + static_cast<unsigned>(rng() % n.in.size());
+    }
     open.resize(open.size() - k);
     open.push_back(static_cast<unsigned>(P + f.nodes.size()));
     f.nodes.push_back(n);
@@ -535,18 +548,19 @@ std::set<std::set<unsigned>> minimal_fault_sets(const FaultFormula& f, size_t ca
 // A swap of two parameters (with the fault inputs and latches their
 // structure holds) is taken as a symmetry of the model only where the
 // formula is the same with the two faults exchanged, on every valuation: in
-// all three shapes (at once, a step late, kept) and under AND, OR and
-// two-of-three gates, whose inputs are alike. A swap taken joins the two
-// classes, so that later pairs within one class are symmetric by the
-// classes alone: those must hold too. And the classes give each region's
-// images: every image of a minimal fault set is one.
+// all three shapes (at once, a step late, kept) and under AND, OR,
+// two-of-three and counting gates, whose inputs are alike. A swap taken
+// joins the two classes, so that later pairs within one class are
+// symmetric by the classes alone: those must hold too; in every other
+// round the swaps of neighbours are joined first. And the classes give
+// each region's images: every image of a minimal fault set is one.
 TEST(ParamSynthesis, SwapsOfParametersAreTakenOnlyWhereTheFormulaIsSymmetric) {
   std::mt19937 rng(1414);
   int symmetric = 0, refused = 0;
-  for (int round = 0; round < 45; round++) {
+  for (int round = 0; round < 90; round++) {
     const unsigned P = 4 + rng() % 4;
     const auto shape = static_cast<FaultFormula::Shape>(round % 3);
-    const FaultFormula f = random_fault_formula(rng, P, shape);
+    const FaultFormula f = random_fault_formula(rng, P, shape, /*counting=*/round >= 45);
     auto swapped = [](unsigned faults, unsigned i, unsigned j) {
       const unsigned bi = (faults >> i) & 1u, bj = (faults >> j) & 1u;
       return (faults & ~((1u << i) | (1u << j))) | (bi << j) | (bj << i);
@@ -573,6 +587,7 @@ TEST(ParamSynthesis, SwapsOfParametersAreTakenOnlyWhereTheFormulaIsSymmetric) {
     ASSERT_EQ(params.size(), P);
     ParamSymmetry symmetry(m, params, m.properties()[0].lit);
     const std::string ctx = "shape " + std::to_string(round % 3) + "\n" + f.aag();
+    if (round % 2 == 1) symmetry.join_neighbours(1);
     for (unsigned i = 0; i < P; i++)
       for (unsigned j = i + 1; j < P; j++) {
         const bool taken = symmetry.join(i, j);
@@ -602,6 +617,102 @@ TEST(ParamSynthesis, SwapsOfParametersAreTakenOnlyWhereTheFormulaIsSymmetric) {
   // different places.
   EXPECT_GT(symmetric, 40);
   EXPECT_GT(refused, 100);
+}
+
+// The parameters of a formula in the order of their nodes, as the engine
+// keeps them (variables P+1 .. 2P of its circuit).
+LitVec formula_params(const Model& m, unsigned P) {
+  LitVec params;
+  for (AigEdge l : m.latches()) {
+    const unsigned v = m.aig().label(l);
+    if (v >= P + 1 && v <= 2 * P) params.push_back(l);
+  }
+  std::sort(params.begin(), params.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
+  return params;
+}
+
+// Faults read by one gate alone are alike, whatever the gate's width (an
+// AND or OR of many faults, a gate counting a few): the swaps of
+// neighbours, checked before any region is found, make them one class, so
+// that every choice of as many faults is an image of a minimal fault set.
+TEST(ParamSynthesis, NeighbourSwapsMakeTheFaultsOfOneGateOneClass) {
+  struct Case {
+    int op;
+    unsigned P, k;
+  };
+  for (const Case& c : {Case{0, 14, 0}, Case{1, 14, 0}, Case{3, 6, 3}, Case{3, 6, 2}, Case{3, 14, 1}})
+    for (int shape = 0; shape < 3; shape++) {
+      FaultFormula f;
+      f.P = c.P;
+      f.shape = static_cast<FaultFormula::Shape>(shape);
+      FaultFormula::Node gate{c.op, {}, c.k};
+      for (unsigned j = 0; j < c.P; j++) gate.in.push_back(j);
+      f.nodes.push_back(gate);
+      Circuit circuit(f.aag());
+      ASSERT_EQ(circuit.err, "");
+      Model m;
+      ASSERT_TRUE(m.from_aiger(circuit.a));
+      const LitVec params = formula_params(m, c.P);
+      ASSERT_EQ(params.size(), c.P);
+      ParamSymmetry symmetry(m, params, m.properties()[0].lit);
+      symmetry.join_neighbours(1);
+      // A minimal fault set: k faults for a counting gate, all for AND, one for OR.
+      const unsigned size = c.op == 3 ? c.k : c.op == 0 ? c.P : 1;
+      std::vector<uint32_t> region;
+      for (uint32_t j = 0; j < size; j++) region.push_back(j);
+      std::vector<std::vector<uint32_t>> images;
+      symmetry.images(region, 1000, images);
+      size_t choices = 1;
+      for (unsigned t = 0; t < size; t++) choices = choices * (c.P - t) / (t + 1);
+      EXPECT_EQ(images.size(), choices) << "op " << c.op << " of " << c.P << " shape " << shape;
+    }
+}
+
+// Swaps whose images the structure does not bring back to the graph
+// (counting and two-of-three gates reading each other, a fault under a gate
+// twice), where the swapped function meets the original only over nodes
+// both read; in the second, one side reads a fault's own gate where the
+// other reads its inputs. Each is a symmetry, and each is found.
+TEST(ParamSynthesis, SwapsClosedOverACommonCutAreFound) {
+  struct Case {
+    FaultFormula::Shape shape;
+    unsigned P;
+    std::vector<FaultFormula::Node> nodes;
+    std::vector<std::pair<unsigned, unsigned>> swaps;
+  };
+  const std::vector<Case> cases = {
+      {FaultFormula::kKept,
+       9,
+       {{3, {4, 0, 5}, 3}, {3, {9, 3, 6}, 2}, {2, {7, 1, 10}}, {2, {11, 8, 8}}, {3, {12, 2}, 1}},
+       {{3, 4}, {5, 6}, {6, 7}}},
+      {FaultFormula::kAtOnce,
+       8,
+       {{1, {7, 4, 5}}, {1, {0, 1, 8}}, {3, {2, 1}, 1}, {2, {3, 9, 10}}, {1, {11, 6}}},
+       {{2, 3}}},
+  };
+  for (const Case& c : cases) {
+    FaultFormula f;
+    f.P = c.P;
+    f.shape = c.shape;
+    f.nodes = c.nodes;
+    Circuit circuit(f.aag());
+    ASSERT_EQ(circuit.err, "");
+    Model m;
+    ASSERT_TRUE(m.from_aiger(circuit.a));
+    const LitVec params = formula_params(m, f.P);
+    ASSERT_EQ(params.size(), f.P);
+    ParamSymmetry symmetry(m, params, m.properties()[0].lit);
+    for (const auto& [i, j] : c.swaps) {
+      bool alike = true;
+      for (unsigned faults = 0; faults < (1u << f.P); faults++) {
+        const unsigned bi = (faults >> i) & 1u, bj = (faults >> j) & 1u;
+        const unsigned swapped = (faults & ~((1u << i) | (1u << j))) | (bi << j) | (bj << i);
+        alike = alike && f.holds(faults) == f.holds(swapped);
+      }
+      ASSERT_TRUE(alike) << i << " " << j;
+      EXPECT_TRUE(symmetry.join(i, j)) << "shape " << c.shape << ": " << i << " " << j;
+    }
+  }
 }
 
 TEST(ParamSynthesis, MonotonicRegionsOfLargerFormulasAreTheirMinimalSets) {
