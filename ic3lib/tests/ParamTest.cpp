@@ -619,16 +619,20 @@ TEST(ParamSynthesis, SwapsOfParametersAreTakenOnlyWhereTheFormulaIsSymmetric) {
   EXPECT_GT(refused, 100);
 }
 
-// The parameters of a formula in the order of their nodes, as the engine
-// keeps them (variables P+1 .. 2P of its circuit).
-LitVec formula_params(const Model& m, unsigned P) {
-  LitVec params;
+// The formula's circuit as a model, and its parameters (variables P+1 ..
+// 2P of the circuit) in the order of their nodes, as the engine keeps them.
+bool load_formula(const FaultFormula& f, Model& m, LitVec& params) {
+  Circuit circuit(f.aag());
+  EXPECT_EQ(circuit.err, "");
+  if (!circuit.err.empty() || !m.from_aiger(circuit.a)) return false;
+  params.clear();
   for (AigEdge l : m.latches()) {
     const unsigned v = m.aig().label(l);
-    if (v >= P + 1 && v <= 2 * P) params.push_back(l);
+    if (v >= f.P + 1 && v <= 2 * f.P) params.push_back(l);
   }
   std::sort(params.begin(), params.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
-  return params;
+  EXPECT_EQ(params.size(), f.P);
+  return params.size() == f.P;
 }
 
 // Faults read by one gate alone are alike, whatever the gate's width (an
@@ -648,12 +652,9 @@ TEST(ParamSynthesis, NeighbourSwapsMakeTheFaultsOfOneGateOneClass) {
       FaultFormula::Node gate{c.op, {}, c.k};
       for (unsigned j = 0; j < c.P; j++) gate.in.push_back(j);
       f.nodes.push_back(gate);
-      Circuit circuit(f.aag());
-      ASSERT_EQ(circuit.err, "");
       Model m;
-      ASSERT_TRUE(m.from_aiger(circuit.a));
-      const LitVec params = formula_params(m, c.P);
-      ASSERT_EQ(params.size(), c.P);
+      LitVec params;
+      ASSERT_TRUE(load_formula(f, m, params));
       ParamSymmetry symmetry(m, params, m.properties()[0].lit);
       symmetry.join_neighbours(1);
       // A minimal fault set: k faults for a counting gate, all for AND, one for OR.
@@ -695,12 +696,9 @@ TEST(ParamSynthesis, SwapsClosedOverACommonCutAreFound) {
     f.P = c.P;
     f.shape = c.shape;
     f.nodes = c.nodes;
-    Circuit circuit(f.aag());
-    ASSERT_EQ(circuit.err, "");
     Model m;
-    ASSERT_TRUE(m.from_aiger(circuit.a));
-    const LitVec params = formula_params(m, f.P);
-    ASSERT_EQ(params.size(), f.P);
+    LitVec params;
+    ASSERT_TRUE(load_formula(f, m, params));
     ParamSymmetry symmetry(m, params, m.properties()[0].lit);
     for (const auto& [i, j] : c.swaps) {
       bool alike = true;
