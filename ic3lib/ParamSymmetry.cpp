@@ -257,6 +257,12 @@ uint32_t ParamSymmetry::tree_top(uint32_t n) {
 
 namespace {
 
+// out = the AND of the words of two children read through edges l and r.
+void and_words(const uint64_t* a, AigEdge l, const uint64_t* b, AigEdge r, uint64_t* out, size_t words) {
+  const uint64_t na = aig_is_neg(l) ? ~uint64_t{0} : 0, nb = aig_is_neg(r) ? ~uint64_t{0} : 0;
+  for (size_t k = 0; k < words; k++) out[k] = (a[k] ^ na) & (b[k] ^ nb);
+}
+
 uint64_t hash_edges(std::span<const AigEdge> v) {
   uint64_t h = 1469598103934665603ULL;
   for (AigEdge e : v) h = (h ^ e) * 1099511628211ULL;
@@ -387,9 +393,7 @@ void ParamSymmetry::table(AigEdge e, const std::vector<AigEdge>& leaves, std::ve
       continue;
     }
     const size_t at = place(x);
-    const size_t a = table_at_[aig_id(l)], b = table_at_[aig_id(r)];
-    const uint64_t na = aig_is_neg(l) ? ~uint64_t{0} : 0, nb = aig_is_neg(r) ? ~uint64_t{0} : 0;
-    for (size_t i = 0; i < words; i++) table_words_[at + i] = (table_words_[a + i] ^ na) & (table_words_[b + i] ^ nb);
+    and_words(&table_words_[table_at_[aig_id(l)]], l, &table_words_[table_at_[aig_id(r)]], r, &table_words_[at], words);
     stack.pop_back();
   }
   const size_t at = table_at_[aig_id(e)];
@@ -539,10 +543,7 @@ void ParamSymmetry::simulate_graph() {
       }
     } else {
       const AigEdge l = aig.left(x), r = aig.right(x);
-      const uint64_t* a = base_sim(aig_id(l));
-      const uint64_t* b = base_sim(aig_id(r));
-      const uint64_t na = aig_is_neg(l) ? ~uint64_t{0} : 0, nb = aig_is_neg(r) ? ~uint64_t{0} : 0;
-      for (size_t k = 0; k < kSimWords; k++) w[k] = (a[k] ^ na) & (b[k] ^ nb);
+      and_words(base_sim(aig_id(l)), l, base_sim(aig_id(r)), r, w, kSimWords);
     }
   }
 }
@@ -583,12 +584,8 @@ void ParamSymmetry::simulate_swap(const Map& swap) {
     const uint32_t n = heap.back();
     heap.pop_back();
     const AigEdge l = aig.left(n << 1), r = aig.right(n << 1);
-    const uint64_t na = aig_is_neg(l) ? ~uint64_t{0} : 0, nb = aig_is_neg(r) ? ~uint64_t{0} : 0;
-    const uint64_t* a = swapped_sim(aig_id(l));
-    const uint64_t* b = swapped_sim(aig_id(r));
-    for (size_t t = 0; t < kSimWords; t++) words[t] = (a[t] ^ na) & (b[t] ^ nb);
-    const uint64_t* base = base_sim(n);
-    if (!std::equal(words, words + kSimWords, base)) keep(n, words);
+    and_words(swapped_sim(aig_id(l)), l, swapped_sim(aig_id(r)), r, words, kSimWords);
+    if (!std::equal(words, words + kSimWords, base_sim(n))) keep(n, words);
   }
 }
 

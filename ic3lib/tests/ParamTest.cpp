@@ -430,6 +430,22 @@ FaultFormula random_fault_formula(std::mt19937& rng, unsigned P, FaultFormula::S
   return f;
 }
 
+// The formula's circuit as a model, and its parameters (variables P+1 ..
+// 2P of the circuit) in the order of their nodes, as the engine keeps them.
+bool load_formula(const FaultFormula& f, Model& m, LitVec& params) {
+  Circuit circuit(f.aag());
+  EXPECT_EQ(circuit.err, "");
+  if (!circuit.err.empty() || !m.from_aiger(circuit.a)) return false;
+  params.clear();
+  for (AigEdge l : m.latches()) {
+    const unsigned v = m.aig().label(l);
+    if (v >= f.P + 1 && v <= 2 * f.P) params.push_back(l);
+  }
+  std::sort(params.begin(), params.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
+  EXPECT_EQ(params.size(), f.P);
+  return params.size() == f.P;
+}
+
 // In monotonic mode without a limit on the false parameters, every region
 // recorded is a minimal set of false parameters, whether the initial check
 // or IC3 meets its violations first: the regions are the minimal bad sets,
@@ -570,21 +586,12 @@ TEST(ParamSynthesis, SwapsOfParametersAreTakenOnlyWhereTheFormulaIsSymmetric) {
         if (f.holds(faults) != f.holds(swapped(faults, i, j))) return false;
       return true;
     };
-    Circuit circuit(f.aag());
-    ASSERT_EQ(circuit.err, "");
     Model m;
-    ASSERT_TRUE(m.from_aiger(circuit.a));
-    // The parameters (variables P+1 .. 2P) in the order of their nodes,
-    // as the engine keeps them, and the fault of each.
     LitVec params;
+    ASSERT_TRUE(load_formula(f, m, params));
+    // The fault of each parameter.
     std::vector<unsigned> fault_of;
-    for (AigEdge l : m.latches()) {
-      const unsigned v = m.aig().label(l);
-      if (v >= P + 1 && v <= 2 * P) params.push_back(l);
-    }
-    std::sort(params.begin(), params.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
     for (AigEdge p : params) fault_of.push_back(m.aig().label(p) - P - 1);
-    ASSERT_EQ(params.size(), P);
     ParamSymmetry symmetry(m, params, m.properties()[0].lit);
     const std::string ctx = "shape " + std::to_string(round % 3) + "\n" + f.aag();
     if (round % 2 == 1) symmetry.join_neighbours(1);
@@ -617,22 +624,6 @@ TEST(ParamSynthesis, SwapsOfParametersAreTakenOnlyWhereTheFormulaIsSymmetric) {
   // different places.
   EXPECT_GT(symmetric, 40);
   EXPECT_GT(refused, 100);
-}
-
-// The formula's circuit as a model, and its parameters (variables P+1 ..
-// 2P of the circuit) in the order of their nodes, as the engine keeps them.
-bool load_formula(const FaultFormula& f, Model& m, LitVec& params) {
-  Circuit circuit(f.aag());
-  EXPECT_EQ(circuit.err, "");
-  if (!circuit.err.empty() || !m.from_aiger(circuit.a)) return false;
-  params.clear();
-  for (AigEdge l : m.latches()) {
-    const unsigned v = m.aig().label(l);
-    if (v >= f.P + 1 && v <= 2 * f.P) params.push_back(l);
-  }
-  std::sort(params.begin(), params.end(), [](AigEdge a, AigEdge b) { return aig_id(a) < aig_id(b); });
-  EXPECT_EQ(params.size(), f.P);
-  return params.size() == f.P;
 }
 
 // Faults read by one gate alone are alike, whatever the gate's width (an
